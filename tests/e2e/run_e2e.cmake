@@ -1,0 +1,30 @@
+# Runs one host script in a fresh save directory and compares stdout with
+# the .expected file beside it. Optional NAME.args holds extra host flags.
+get_filename_component(_dir "${SCRIPT}" DIRECTORY)
+get_filename_component(_name "${SCRIPT}" NAME_WE)
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(_args "")
+if(EXISTS "${_dir}/${_name}.args")
+  file(READ "${_dir}/${_name}.args" _extra)
+  string(STRIP "${_extra}" _extra)
+  separate_arguments(_args UNIX_COMMAND "${_extra}")
+endif()
+execute_process(
+  COMMAND "${GAME}" --headless --script "${SCRIPT}" --resources "${RESOURCES}"
+          --save-dir "${WORK}" ${_args}
+  OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc)
+file(WRITE "${WORK}/actual.txt" "${_out}")
+set(_want_rc 0)
+if(EXISTS "${_dir}/${_name}.rc")
+  file(READ "${_dir}/${_name}.rc" _want_rc)
+  string(STRIP "${_want_rc}" _want_rc)
+endif()
+if(NOT "${_rc}" STREQUAL "${_want_rc}")
+  message(FATAL_ERROR "exit code ${_rc}, expected ${_want_rc}\nstderr:\n${_err}\nstdout:\n${_out}")
+endif()
+file(READ "${_dir}/${_name}.expected" _expected)
+if(NOT "${_out}" STREQUAL "${_expected}")
+  execute_process(COMMAND diff -u "${_dir}/${_name}.expected" "${WORK}/actual.txt" OUTPUT_VARIABLE _diff)
+  message(FATAL_ERROR "output differs from ${_name}.expected:\n${_diff}")
+endif()
