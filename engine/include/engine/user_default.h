@@ -1,0 +1,77 @@
+// The key-value store for save data: bool, 32-bit int and text values under
+// any text key (digits, hyphens, quotes, anything).
+//
+// Reads come from an in-memory map loaded at open; setters change the map and
+// mark the key; flush() writes only the keys changed since the last flush, in
+// one SQLite transaction (WAL), so a crash leaves the old or the new state.
+// Keys and values reach SQLite only as bound parameters.
+// The WAL checkpoint never runs inside a flush: a worker thread checkpoints
+// passively once the log grows, and checkpoint() lets the app do it at
+// background. A corrupt or unreadable file is moved aside
+// ("UserDefault.sqlite.corrupt-<epoch>") with a log line and a fresh store
+// starts; if even that fails the store keeps working in memory.
+// Each value keeps its kind; a getter of another kind converts (text to int by
+// the integer prefix, saturating) and never fails.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class UserDefault {
+public:
+    enum class Kind { Bool, Int, Text };
+
+    // Opens "<writable path>UserDefault.sqlite" on first use.
+    static UserDefault* getInstance();
+    // Closes without flushing (unflushed changes are lost, as in a crash);
+    // the next getInstance() opens the store again.
+    static void destroyInstance();
+
+    bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
+    int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
+    std::string getStringForKey(const std::string& key,
+                                const std::string& defaultValue = std::string()) const;
+
+    void setBoolForKey(const std::string& key, bool value);
+    void setIntegerForKey(const std::string& key, int value);
+    void setStringForKey(const std::string& key, const std::string& value);
+    void deleteValueForKey(const std::string& key);
+
+    bool hasKey(const std::string& key) const;
+    // False for a missing key; otherwise sets *kind.
+    bool getKind(const std::string& key, Kind* kind) const;
+
+    // Writes the changed keys in one transaction. A failed write is logged
+    // and its keys stay changed, so the next flush tries again.
+    void flush();
+    // Number of flush() calls since the store was opened.
+    int64_t flushCount() const;
+
+    // For the host's save command: sorted keys, and values as text
+    // (bools "true"/"false", ints in decimal, texts as stored).
+    std::vector<std::string> keys() const;
+    std::map<std::string, std::string> allValues() const;
+
+    // Folds the WAL into the database (call at background; may take ms).
+    void checkpoint();
+
+    // The database file; "" when the store runs in memory only.
+    std::string path() const;
+
+    ~UserDefault();
+    UserDefault(const UserDefault&) = delete;
+    UserDefault& operator=(const UserDefault&) = delete;
+
+    struct Impl;
+
+private:
+    explicit UserDefault(const std::string& path);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

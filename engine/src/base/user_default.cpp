@@ -1,0 +1,525 @@
+#include "engine/user_default.h"
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+
+#include <sqlite3.h>
+
+#include "engine/clock.h"
+#include "engine/file_utils.h"
+#include "engine/log.h"
+#include "engine/value.h"
+
+namespace engine {
+
+namespace {
+
+// The WAL is folded back into the database by the worker once it holds this
+// many frames (SQLite's own automatic checkpoint uses the same figure).
+const int kCheckpointFrames = 1000;
+
+const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS kv("
+    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+struct Entry {
+    UserDefault::Kind kind = UserDefault::Kind::Text;
+    int32_t number = 0;  // bool (0/1) and int
+    std::string text;
+
+    bool operator==(const Entry& o) const {
+        return kind == o.kind && number == o.number && text == o.text;
+    }
+};
+
+int32_t clampInt32(int64_t v) {
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+std::string entryText(const Entry& e) {
+    switch (e.kind) {
+        case UserDefault::Kind::Bool: return e.number ? "true" : "false";
+        case UserDefault::Kind::Int: return std::to_string(e.number);
+        case UserDefault::Kind::Text: return e.text;
+    }
+    return e.text;
+}
+
+// Why an open failed: a damaged or unusable file is moved aside; a file that
+// another process holds is left alone.
+enum class OpenFailure { None, Unusable, Busy, CannotCreate };
+
+}  // namespace
+
+struct UserDefault::Impl {
+    std::string path;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+
+    mutable std::mutex mutex;
+    std::map<std::string, Entry> values;
+    std::set<std::string> dirty;
+    int64_t flushes = 0;
+
+    // Checkpoint worker, on its own connection so that a checkpoint and a
+    // flush never wait for each other.
+    std::thread worker;
+    std::mutex workerMutex;
+    std::condition_variable workerWake;
+    std::atomic<bool> checkpointWanted{false};
+    bool stopping = false;
+
+    explicit Impl(const std::string& p) : path(p) {}
+    ~Impl() { close(); }
+
+    void open();
+    OpenFailure tryOpen(std::string* why);
+    void close();
+    bool moveAside(std::string* aside);
+    bool exec(const char* sql, std::string* why);
+    bool stepDone(sqlite3_stmt* s);
+    void flush();
+    void checkpointNow();
+    void startWorker();
+    void stopWorker();
+    void workerLoop();
+
+    static int walHook(void* arg, sqlite3*, const char*, int frames) {
+        auto* self = static_cast<Impl*>(arg);
+        if (frames >= kCheckpointFrames && !self->checkpointWanted.exchange(true)) {
+            std::lock_guard<std::mutex> lock(self->workerMutex);
+            self->workerWake.notify_one();
+        }
+        return SQLITE_OK;
+    }
+};
+
+bool UserDefault::Impl::exec(const char* sql, std::string* why) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        if (why) *why = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+bool UserDefault::Impl::stepDone(sqlite3_stmt* s) {
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
+}
+
+OpenFailure UserDefault::Impl::tryOpen(std::string* why) {
+    bool existed = fileExists(path);
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    auto fail = [&](int code, const std::string& what) {
+        *why = what;
+        int primary = code & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return OpenFailure::Busy;
+        if (!existed) return OpenFailure::CannotCreate;
+        return OpenFailure::Unusable;
+    };
+    if (rc != SQLITE_OK) return fail(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_extended_result_codes(db, 1);
+    // Another process holding the store makes us wait a little, not fail.
+    sqlite3_busy_timeout(db, 1000);
+
+    // The first statement reads the header: a file that is not a database
+    // fails here.
+    {
+        sqlite3_stmt* s = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &s, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(s);
+        std::string mode =
+            rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+        sqlite3_finalize(s);
+        if (rc != SQLITE_ROW) return fail(rc, sqlite3_errmsg(db));
+        if (mode != "wal") return fail(SQLITE_CANTOPEN, "cannot use a write-ahead log");
+    }
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return fail(SQLITE_READONLY, "the file is read-only");
+    std::string err;
+    if (!exec("PRAGMA synchronous=NORMAL", &err) || !exec("PRAGMA journal_size_limit=4194304", &err) ||
+        !exec(kSchema, &err))
+        return fail(sqlite3_extended_errcode(db), err);
+
+    // quick_check reads every page: cheap at this size, and it finds a damaged
+    // file now rather than at some later flush.
+    {
+        sqlite3_stmt* s = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr);
+        std::string result;
+        if (rc == SQLITE_OK) rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        if (rc != SQLITE_ROW) return fail(rc, sqlite3_errmsg(db));
+        if (result != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + result);
+    }
+
+    {
+        sqlite3_stmt* s = nullptr;
+        rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM kv", -1, &s, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(s, 0)),
+                            static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+            int kind = sqlite3_column_int(s, 1);
+            Entry e;
+            if (kind == static_cast<int>(Kind::Bool)) {
+                e.kind = Kind::Bool;
+                e.number = sqlite3_column_int64(s, 2) != 0 ? 1 : 0;
+            } else if (kind == static_cast<int>(Kind::Int) ||
+                       (kind != static_cast<int>(Kind::Text) &&
+                        sqlite3_column_type(s, 2) == SQLITE_INTEGER)) {
+                e.kind = Kind::Int;
+                e.number = clampInt32(sqlite3_column_int64(s, 2));
+            } else {
+                e.kind = Kind::Text;
+                const void* b = sqlite3_column_blob(s, 2);
+                if (b)
+                    e.text.assign(static_cast<const char*>(b),
+                                  static_cast<size_t>(sqlite3_column_bytes(s, 2)));
+            }
+            values[std::move(key)] = std::move(e);
+        }
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE) {
+            values.clear();
+            return fail(rc, sqlite3_errmsg(db));
+        }
+    }
+
+    struct {
+        sqlite3_stmt** stmt;
+        const char* sql;
+    } statements[] = {
+        {&begin, "BEGIN IMMEDIATE"},
+        {&commit, "COMMIT"},
+        {&rollback, "ROLLBACK"},
+        {&upsert, "INSERT OR REPLACE INTO kv(key, kind, value) VALUES(?1, ?2, ?3)"},
+        {&remove, "DELETE FROM kv WHERE key = ?1"},
+    };
+    for (auto& st : statements) {
+        rc = sqlite3_prepare_v3(db, st.sql, -1, SQLITE_PREPARE_PERSISTENT, st.stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+    }
+
+    // Our own hook replaces SQLite's automatic checkpoint, which would stall
+    // a flush for milliseconds.
+    sqlite3_wal_hook(db, &Impl::walHook, this);
+    return OpenFailure::None;
+}
+
+void UserDefault::Impl::close() {
+    stopWorker();
+    for (sqlite3_stmt** s : {&begin, &commit, &rollback, &upsert, &remove}) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+    }
+    if (db) {
+        sqlite3_wal_hook(db, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+}
+
+bool UserDefault::Impl::moveAside(std::string* aside) {
+    std::string base = path + format(".corrupt-%lld", static_cast<long long>(Clock::now()));
+    std::string target = base;
+    for (int n = 1; fileExists(target) && n < 1000; ++n) target = base + format("-%d", n);
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        log("UserDefault: cannot move %s aside: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    // A log or index left from the old file must not be replayed into the
+    // fresh one.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string from = path + suffix;
+        if (fileExists(from) && std::rename(from.c_str(), (target + suffix).c_str()) != 0) {
+            log("UserDefault: cannot move %s aside: %s", from.c_str(), std::strerror(errno));
+            if (std::remove(from.c_str()) != 0) return false;
+        }
+    }
+    *aside = target;
+    return true;
+}
+
+void UserDefault::Impl::open() {
+    std::string why;
+    OpenFailure f = tryOpen(&why);
+    if (f == OpenFailure::Unusable) {
+        close();
+        values.clear();
+        std::string aside;
+        if (moveAside(&aside)) {
+            log("UserDefault: %s is unreadable (%s); moved it to %s and started a fresh store",
+                path.c_str(), why.c_str(), aside.c_str());
+            f = tryOpen(&why);
+        }
+    }
+    if (f != OpenFailure::None) {
+        log("UserDefault: cannot open %s (%s); keeping values in memory only", path.c_str(),
+            why.c_str());
+        close();
+        values.clear();
+        path.clear();
+        return;
+    }
+    startWorker();
+}
+
+void UserDefault::Impl::flush() {
+    ++flushes;
+    if (dirty.empty()) return;
+    if (!db) {
+        dirty.clear();
+        return;
+    }
+    bool ok = stepDone(begin);
+    for (auto it = dirty.begin(); ok && it != dirty.end(); ++it) {
+        const std::string& key = *it;
+        auto found = values.find(key);
+        sqlite3_stmt* s = found == values.end() ? remove : upsert;
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (found != values.end()) {
+            const Entry& e = found->second;
+            sqlite3_bind_int(s, 2, static_cast<int>(e.kind));
+            if (e.kind == Kind::Text)
+                sqlite3_bind_text(s, 3, e.text.data(), static_cast<int>(e.text.size()),
+                                  SQLITE_STATIC);
+            else
+                sqlite3_bind_int(s, 3, e.number);
+        }
+        ok = stepDone(s);
+    }
+    if (ok) ok = stepDone(commit);
+    if (!ok) {
+        std::string err = sqlite3_errmsg(db);
+        if (!sqlite3_get_autocommit(db)) stepDone(rollback);
+        log("UserDefault: flush failed (%s); %zu changed keys kept for the next flush", err.c_str(),
+            dirty.size());
+        return;
+    }
+    dirty.clear();
+}
+
+void UserDefault::Impl::checkpointNow() {
+    if (!db) return;
+    int logFrames = 0, done = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &done);
+    if (rc == SQLITE_BUSY)
+        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
+    if (rc != SQLITE_OK) log("UserDefault: checkpoint failed (%s)", sqlite3_errmsg(db));
+}
+
+void UserDefault::Impl::startWorker() {
+    stopping = false;
+    checkpointWanted = false;
+    worker = std::thread([this] { workerLoop(); });
+}
+
+void UserDefault::Impl::stopWorker() {
+    if (!worker.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(workerMutex);
+        stopping = true;
+    }
+    workerWake.notify_one();
+    worker.join();
+}
+
+void UserDefault::Impl::workerLoop() {
+    sqlite3* conn = nullptr;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(workerMutex);
+            workerWake.wait(lock, [this] { return stopping || checkpointWanted.load(); });
+            if (stopping) break;
+        }
+        checkpointWanted = false;
+        if (!conn) {
+            if (sqlite3_open_v2(path.c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK) {
+                log("UserDefault: checkpoint connection failed (%s)",
+                    conn ? sqlite3_errmsg(conn) : "out of memory");
+                sqlite3_close_v2(conn);
+                conn = nullptr;
+                continue;
+            }
+        }
+        // Passive: copies what it can and never blocks the writer.
+        int rc = sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                           nullptr);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+            log("UserDefault: background checkpoint failed (%s)", sqlite3_errmsg(conn));
+    }
+    sqlite3_close_v2(conn);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+std::mutex g_instanceMutex;
+UserDefault* g_instance = nullptr;
+}  // namespace
+
+UserDefault* UserDefault::getInstance() {
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    if (!g_instance) {
+        FileUtils* fu = FileUtils::getInstance();
+        std::string dir = fu->getWritablePath();
+        if (!fu->isDirectoryExist(dir)) fu->createDirectory(dir);
+        g_instance = new UserDefault(dir + "UserDefault.sqlite");
+    }
+    return g_instance;
+}
+
+void UserDefault::destroyInstance() {
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+UserDefault::UserDefault(const std::string& path) : impl_(new Impl(path)) { impl_->open(); }
+
+UserDefault::~UserDefault() = default;
+
+bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    auto it = impl_->values.find(key);
+    if (it == impl_->values.end()) return defaultValue;
+    const Entry& e = it->second;
+    if (e.kind == Kind::Text) return Value(e.text).asBool();
+    return e.number != 0;
+}
+
+int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    auto it = impl_->values.find(key);
+    if (it == impl_->values.end()) return defaultValue;
+    const Entry& e = it->second;
+    if (e.kind == Kind::Text) return clampInt32(parseIntegerPrefix(e.text));
+    return e.number;
+}
+
+std::string UserDefault::getStringForKey(const std::string& key,
+                                         const std::string& defaultValue) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    auto it = impl_->values.find(key);
+    if (it == impl_->values.end()) return defaultValue;
+    return entryText(it->second);
+}
+
+namespace {
+void store(UserDefault::Impl& impl, const std::string& key, Entry e) {
+    std::lock_guard<std::mutex> lock(impl.mutex);
+    auto it = impl.values.find(key);
+    if (it != impl.values.end()) {
+        if (it->second == e) return;  // unchanged: nothing to write
+        it->second = std::move(e);
+    } else {
+        impl.values.emplace(key, std::move(e));
+    }
+    impl.dirty.insert(key);
+}
+}  // namespace
+
+void UserDefault::setBoolForKey(const std::string& key, bool value) {
+    Entry e;
+    e.kind = Kind::Bool;
+    e.number = value ? 1 : 0;
+    store(*impl_, key, std::move(e));
+}
+
+void UserDefault::setIntegerForKey(const std::string& key, int value) {
+    Entry e;
+    e.kind = Kind::Int;
+    e.number = value;
+    store(*impl_, key, std::move(e));
+}
+
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    Entry e;
+    e.kind = Kind::Text;
+    e.text = value;
+    store(*impl_, key, std::move(e));
+}
+
+void UserDefault::deleteValueForKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    if (impl_->values.erase(key)) impl_->dirty.insert(key);
+}
+
+bool UserDefault::hasKey(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->values.count(key) != 0;
+}
+
+bool UserDefault::getKind(const std::string& key, Kind* kind) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    auto it = impl_->values.find(key);
+    if (it == impl_->values.end()) return false;
+    if (kind) *kind = it->second.kind;
+    return true;
+}
+
+void UserDefault::flush() {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->flush();
+}
+
+int64_t UserDefault::flushCount() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->flushes;
+}
+
+std::vector<std::string> UserDefault::keys() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::vector<std::string> out;
+    out.reserve(impl_->values.size());
+    for (const auto& kv : impl_->values) out.push_back(kv.first);
+    return out;
+}
+
+std::map<std::string, std::string> UserDefault::allValues() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::map<std::string, std::string> out;
+    for (const auto& kv : impl_->values) out.emplace_hint(out.end(), kv.first, entryText(kv.second));
+    return out;
+}
+
+void UserDefault::checkpoint() {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->checkpointNow();
+}
+
+std::string UserDefault::path() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->path;
+}
+
+}  // namespace engine
