@@ -14,8 +14,9 @@ void LobiInterface::presentRanking() {
 }
 
 int64_t LobiInterface::rankingRate(const std::string& fecundityText) {
-    double product = amount::readNumber(fecundityText) * 10.0;
-    if (!std::isfinite(product)) return 0;
+    double rate = amount::readNumber(fecundityText);
+    if (!std::isfinite(rate)) return 0;
+    double product = rate * 10.0;  // may overflow to infinity: saturates below
     // 2^63 is exact as a double; anything at or past it does not fit.
     const double limit = 9223372036854775808.0;
     if (product >= limit) return std::numeric_limits<int64_t>::max();

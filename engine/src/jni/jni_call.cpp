@@ -109,14 +109,18 @@ bool getStaticMethodInfo(MethodInfo& info, const std::string& classPath, const s
     JNIEnv* env = getEnv();
     if (!env) return false;
     jclass cls = env->FindClass(classPath.c_str());
-    if (checkException(env, "class " + classPath + " not found") || !cls) {
+    if (checkException(env, "class " + classPath + " not found")) {
         if (cls) env->DeleteLocalRef(cls);
-        else engine::log("jni: class %s not found", classPath.c_str());
+        return false;
+    }
+    if (!cls) {
+        engine::log("jni: class %s not found", classPath.c_str());
         return false;
     }
     jmethodID method = env->GetStaticMethodID(cls, name.c_str(), signature.c_str());
-    if (checkException(env, "static method " + description + " not found") || !method) {
-        if (!method) engine::log("jni: static method %s not found", description.c_str());
+    const bool thrown = checkException(env, "static method " + description + " not found");
+    if (thrown || !method) {
+        if (!thrown) engine::log("jni: static method %s not found", description.c_str());
         env->DeleteLocalRef(cls);
         return false;
     }

@@ -1,0 +1,108 @@
+// The two native methods, installed with RegisterNatives on a test class and
+// called from Java: on the game thread they post at once; from another Java
+// thread they are queued and post once, on the game thread, at the next step.
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Native/JavaCallbacks.h"
+#include "Native/JavaClasses.h"
+#include "Native/JavaNatives.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/notification_center.h"
+#include "jvm_test.h"
+
+namespace {
+
+const char* const kRecorder = "jp/purumabecchi/test/Recorder";
+
+class NativesTest : public jvmtest::JvmTest {
+protected:
+    void SetUp() override {
+        jvmtest::JvmTest::SetUp();
+        javaclasses::setHostActivity(kRecorder);
+        director()->step(0);  // this thread steps: it is the game thread
+        auto* centre = engine::NotificationCenter::getInstance();
+        for (const char* name : {"startShareBoost", "sim_main_menu_prepare_Ad"}) {
+            centre->addObserver(this, [this, name](engine::RefCounted*) {
+                posts.push_back(name);
+                onGameThread.push_back(director()->isGameThread());
+            }, name);
+        }
+    }
+    void TearDown() override {
+        engine::NotificationCenter::getInstance()->removeAllObservers(this);
+        jvmtest::JvmTest::TearDown();
+    }
+    static engine::Director* director() { return engine::Director::getInstance(); }
+
+    // 0: postShareNotification, 1: postVideoNotification.
+    static void fire(const char* how, int which) {
+        ASSERT_TRUE(engine::jni::callStaticVoid(kRecorder, how, "(I)V", {int32_t(which)}));
+    }
+
+    std::vector<std::string> posts;
+    std::vector<bool> onGameThread;
+};
+
+TEST_F(NativesTest, RegistrationFailsCleanlyOnAMissingClass) {
+    engine::LogCapture log;
+    javaclasses::setHostActivity("jp/purumabecchi/test/Missing");
+    EXPECT_FALSE(registerGameNatives());
+    EXPECT_TRUE(log.contains("jp/purumabecchi/test/Missing"));
+}
+
+TEST_F(NativesTest, RegistrationFailsCleanlyOnAClassWithoutTheMethods) {
+    engine::LogCapture log;
+    javaclasses::setHostActivity("jp/purumabecchi/test/Empty");
+    EXPECT_FALSE(registerGameNatives());
+    EXPECT_TRUE(log.contains("RegisterNatives"));
+}
+
+TEST_F(NativesTest, OnTheGameThreadTheyPostAtOnce) {
+    ASSERT_TRUE(registerGameNatives());
+    engine::LogCapture log;
+    fire("fireHere", 0);
+    fire("fireHere", 1);
+    EXPECT_EQ(posts, (std::vector<std::string>{"startShareBoost", "sim_main_menu_prepare_Ad"}));
+    EXPECT_EQ(onGameThread, (std::vector<bool>{true, true}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"シェアポップアップ閉じてアプリ画面に戻ってきた",
+                                                     "share callback",
+                                                     "ビデオ見てアプリ画面に戻ってきた"}));
+}
+
+TEST_F(NativesTest, FromAJavaThreadTheyArriveOnceOnTheGameThreadAtTheNextStep) {
+    ASSERT_TRUE(registerGameNatives());
+    fire("fireFromThread", 1);
+    fire("fireFromThread", 0);
+    EXPECT_TRUE(posts.empty());
+    director()->step(1.f / 60);
+    EXPECT_EQ(posts, (std::vector<std::string>{"sim_main_menu_prepare_Ad", "startShareBoost"}));
+    EXPECT_EQ(onGameThread, (std::vector<bool>{true, true}));
+    director()->step(1.f / 60);
+    EXPECT_EQ(posts.size(), 2u);
+}
+
+TEST_F(NativesTest, FromANativeThreadThroughJavaTheyAreQueuedToo) {
+    ASSERT_TRUE(registerGameNatives());
+    std::thread worker([] {
+        engine::jni::callStaticVoid(kRecorder, "fireHere", "(I)V", {int32_t(0)});
+    });
+    worker.join();
+    EXPECT_TRUE(posts.empty());
+    director()->step(1.f / 60);
+    EXPECT_EQ(posts, (std::vector<std::string>{"startShareBoost"}));
+}
+
+TEST(JavaCallbacks, RelaysPostWithoutAnObserverHarmlessly) {
+    engine::LogCapture log;
+    postShareCallBack();
+    postVideoNotification();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"share callback"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return jvmtest::runAll(argc, argv, TEST_JAVA_CLASSPATH); }
