@@ -11,6 +11,7 @@
 
 namespace {
 
+#if ENGINE_WITH_JVM
 // Observers of the notifications are scene code: run there, at once when
 // already on the game thread, else at the game thread's next step.
 void onGameThread(std::function<void()> fn) {
@@ -21,7 +22,6 @@ void onGameThread(std::function<void()> fn) {
         director->runOnGameThread(std::move(fn));
 }
 
-#if ENGINE_WITH_JVM
 // The JNI environment and the class are not used.
 void JNICALL nativePostShareNotification(JNIEnv*, jclass) { onGameThread(onShareNotification); }
 void JNICALL nativePostVideoNotification(JNIEnv*, jclass) { onGameThread(onVideoNotification); }
@@ -48,6 +48,15 @@ bool registerGameNatives() {
                        reinterpret_cast<void*>(&nativePostVideoNotification)});
 #endif
     return engine::jni::registerNatives(javaclasses::hostActivity(), methods);
+}
+
+bool startDesktopJava(const std::string& classPath, const std::string& saveDir,
+                      const std::vector<std::string>& extraOptions) {
+    std::vector<std::string> options;
+    if (!saveDir.empty()) options.push_back("-Dgame.saveDir=" + saveDir);
+    options.insert(options.end(), extraOptions.begin(), extraOptions.end());
+    if (!engine::jni::startJavaVM(classPath, options)) return false;
+    return registerGameNatives();
 }
 
 #if ENGINE_WITH_JVM

@@ -5,7 +5,16 @@
 // queued to the game thread and runs at its next step.
 #pragma once
 
+#include <string>
+#include <vector>
+
 bool registerGameNatives();
+
+// The desktop host's --java: starts the JVM on the class path (the desktop
+// Java side's jar) with -Dgame.saveDir=SAVEDIR and the extra options, then
+// registers the natives. False (logged) when either step fails.
+bool startDesktopJava(const std::string& classPath, const std::string& saveDir,
+                      const std::vector<std::string>& extraOptions = {});
 
 // What the two native methods do, callable without Java (tests, host).
 void onShareNotification();

@@ -5,6 +5,7 @@
 
 namespace engine::jni {
 
+#if ENGINE_WITH_JVM
 namespace {
 
 enum class Type { Void, Boolean, Int, Long, String, Unsupported };
@@ -63,6 +64,7 @@ bool argFits(const Arg& arg, Type t) {
 }
 
 }  // namespace
+#endif
 
 MethodInfo::~MethodInfo() { reset(); }
 
