@@ -1,0 +1,10 @@
+#include "Core/AppMain.h"
+
+#include "Core/GameApp.h"
+#include "engine/log.h"
+
+GameApp* gameMain() {
+    engine::logTagged("main", "gameMain: starting the game");
+    static GameApp* app = new GameApp();
+    return app;
+}

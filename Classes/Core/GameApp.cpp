@@ -1,0 +1,355 @@
+#include "Core/GameApp.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/Amount.h"
+#include "Core/GameManager.h"
+#include "Core/SplashScene.h"
+#include "Native/GoogleAnalytics.h"
+#include "Native/LocalNotification.h"
+#include "Native/OpenUrl.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/gl_view.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/user_default.h"
+
+const char* const GameApp::kDailyText =
+    "今日も一日お疲れ様でした！\nプルマベッチ達の様子を見てみましょう！";
+const char* const GameApp::kMouldText = "カビが発生しています！\n退治しに行きましょう！！";
+const char* const GameApp::kDefenceText = "カビ防止剤で\nカビを防ぎました！";
+
+namespace {
+
+constexpr int kRaidSlots = 12;
+constexpr int kReminderSlots = 3;
+constexpr int kDailyId = 555;
+constexpr int64_t kDay = 86400;
+
+std::string slotKey(const char* format, int slot) { return engine::format(format, slot); }
+
+// Floor division, so that times before the epoch still fall on the right day.
+int64_t floorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+int64_t floorMod(int64_t a, int64_t b) { return a - floorDiv(a, b) * b; }
+
+// The settlement's fixed raid clock: a tenth of what remains per attack.
+double takeAttacks(double amount, int attacks) {
+    double lost = 0.0;
+    for (int i = 0; i < attacks; ++i) {
+        const double loss = (amount - lost) * 0.1;
+        lost += loss;
+        if (i > 0) engine::log("損失%d:-%Lf", i, static_cast<long double>(loss));
+    }
+    return lost;
+}
+
+}  // namespace
+
+GameApp::GameApp() = default;
+
+// The engine's UI-layout reader and UI-action manager are owned by the
+// engine's own singletons here; nothing of the game's is left to release.
+GameApp::~GameApp() = default;
+
+bool GameApp::applicationDidFinishLaunching() {
+    auto* director = engine::Director::getInstance();
+    auto view = director->getOpenGLView();
+    if (!view) {
+        director->setOpenGLView(engine::GLView::create("My Game"));
+        view = director->getOpenGLView();
+    }
+
+    engine::Size size = director->getWinSize();
+    float w = size.width;
+    float h = size.height;
+    // A window that reports no size yet must not be divided by: assume the
+    // design size until it has one.
+    if (!(w > 0.0f) || !(h > 0.0f)) {
+        engine::log("window size %.0fx%.0f unknown: using the design size", w, h);
+        w = kDesignWidth;
+        h = kDesignHeight;
+    }
+
+    initGameData();
+    initAds(engine::Vec2(w, h), h - 100.0f, kDesignWidth / w);
+
+    auto* store = engine::UserDefault::getInstance();
+    if (store->getBoolForKey("tutorial_end", false)) {
+        localNotificationCancel();
+        setRaidData();
+    }
+
+    const float ratio = w / h;
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                  static_cast<double>(ratio) > 0.74
+                                      ? engine::ResolutionPolicy::SHOW_ALL
+                                      : engine::ResolutionPolicy::FIXED_WIDTH);
+
+    float width = director->getWinSize().width;
+    if (!(width > 0.0f)) width = kDesignWidth;
+    director->setContentScaleFactor(kDesignWidth / width);
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60);
+
+    GameManager::getInstance()->sceneId = 0;
+    director->runWithScene(SplashScene::createScene());
+
+    ext::GoogleAnalytics::trackView("プレイ中");
+
+    store->setBoolForKey("did_finish_launching", true);
+    store->flush();
+
+    // The ad-configuration request starts here once the ad client exists;
+    // its completion is loadAdPivotCallBack.
+    return true;
+}
+
+void GameApp::loadAdPivotCallBack(int status) {
+    engine::log("loadAdPivotCallBack:%d", status);
+    auto* manager = GameManager::getInstance();
+    manager->apiLevel = OpenUrl::getApiLevel();
+    engine::log("apiLevel%d", manager->apiLevel);
+    manager->platform = 1;
+    engine::log("広告初期化");
+    // The ad dispatcher loads the interstitial here once it exists.
+}
+
+void GameApp::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+
+    auto* store = engine::UserDefault::getInstance();
+    store->setIntegerForKey("background_time", static_cast<int>(engine::Clock::now()));
+    store->setIntegerForKey("raid_schedule", 0);
+    store->setBoolForKey("raid_now", false);
+    store->flush();
+
+    engine::log("ローカル通知予約");
+    LocalNotification::show(kDailyText, getHourTime(20), kDailyId);
+
+    int64_t base = engine::Random::next() % 300 + 7200;
+    for (int i = 1; i <= kRaidSlots; ++i) {
+        const int defence = store->getIntegerForKey("defense_count", 0);
+        const int64_t noticeTime = base + engine::Random::next() % 300 + 7200;
+        // At most 12 * 7680 s: well inside an int.
+        const int t = static_cast<int>(noticeTime);
+        store->setIntegerForKey(slotKey("raid_notice_time_%02d", i), t);
+        store->flush();
+        engine::log("noticeTime:%d", t);
+        if (i <= kReminderSlots) {
+            const int hour = getDateHour(t);
+            if (hour >= 8 && hour <= 21) {
+                engine::log("getDateHour noticeTime:%d", t);
+                if (defence < i) {
+                    LocalNotification::show(kMouldText, t, i);
+                    engine::log("NOTICE_TEXT %d秒", t);
+                } else {
+                    LocalNotification::show(kDefenceText, t, i);
+                    engine::log("撃退！%d秒", t);
+                }
+            }
+        }
+        base = noticeTime + 180;
+    }
+}
+
+void GameApp::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+
+    auto* store = engine::UserDefault::getInstance();
+    if (!store->getBoolForKey("tutorial_end", false)) return;
+    store->setBoolForKey("will_enter_foreground", true);
+    store->flush();
+    localNotificationCancel();
+    setRaidData();
+}
+
+bool GameApp::isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+std::string GameApp::getDateFormatString(int64_t epochSeconds) {
+    const int64_t s = epochSeconds + kJapanOffset;
+    int64_t days = floorDiv(s, kDay);
+
+    // Whole 400-year cycles first (146097 days each), so that far-off times
+    // cost no more than near ones; then the year walk from 1970.
+    int64_t year = 1970 + 400 * floorDiv(days, 146097);
+    days = floorMod(days, 146097);
+    for (;;) {
+        const int64_t length = isLeapYear(static_cast<int>(year % 400 + 2000)) ? 366 : 365;
+        if (days < length) break;
+        days -= length;
+        ++year;
+    }
+
+    static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = isLeapYear(static_cast<int>(year % 400 + 2000));
+    int month = 1;
+    int64_t day = days + 1;
+    for (int m = 0; m < 12; ++m) {
+        const int length = kMonthDays[m] + (m == 1 && leap ? 1 : 0);
+        if (day <= length) break;
+        day -= length;
+        ++month;
+    }
+
+    const int hour = static_cast<int>(floorMod(floorDiv(s, 3600), 24));
+    const int minute = static_cast<int>(floorMod(floorDiv(s, 60), 60));
+    return engine::format("%02d/%02d %02d:%02d", month, static_cast<int>(day), hour, minute);
+}
+
+int GameApp::getDateHour(int offsetSeconds) {
+    const int64_t s = engine::Clock::now() + offsetSeconds + kJapanOffset;
+    return static_cast<int>(floorMod(floorDiv(s, 3600), 24));
+}
+
+int GameApp::getHourTime(int hour) {
+    const int64_t s = engine::Clock::now() + kJapanOffset;
+    const int H = static_cast<int>(floorMod(floorDiv(s, 3600), 24));
+    const int M = static_cast<int>(floorMod(floorDiv(s, 60), 60));
+    const int S = static_cast<int>(floorMod(s, 60));
+    engine::log("現在時刻:%d:%d:%d", H, M, S);
+    const int hours = H < hour ? hour - H - 1 : hour - H + 23;
+    engine::log("通知時刻まで:%d:%d:%d", hours, 59 - M, 60 - S);
+    return hours * 3600 + (59 - M) * 60 + (60 - S);
+}
+
+void GameApp::localNotificationCancel() {
+    for (int id = 1; id <= kRaidSlots; ++id) LocalNotification::cancel(id);
+}
+
+void GameApp::initAds(engine::Vec2, float, float) {}
+
+void GameApp::initGameData() {
+    auto* store = engine::UserDefault::getInstance();
+    if (store->getIntegerForKey("game_start_time", 0) == 0)
+        store->setIntegerForKey("game_start_time", static_cast<int>(engine::Clock::now()));
+
+    const int reincarnation = store->getIntegerForKey("reincarnation", 0);
+    const int inPlay = reincarnation >= 0 && reincarnation <= 3 ? 8 + reincarnation : 12;
+    store->setIntegerForKey("reincarnation_cnt", inPlay);
+    store->setIntegerForKey("defense_max", 10);
+    store->flush();
+
+    if (store->getBoolForKey("tutorial_end", false)) return;
+
+    store->setIntegerForKey("tutorial_progress", 0);
+    amount::setInteger("current_count", 0);
+    amount::setInteger("total_count", 0);
+    amount::setNumber("fecundity", 0.0);
+    amount::setInteger("highest_count", 0);
+    amount::setInteger("tap_count", 0);
+    for (int c = 1; c <= kRaidSlots; ++c) {
+        store->setIntegerForKey(slotKey("class%02d_count", c), 0);
+        store->setIntegerForKey(slotKey("class%02d_level", c), 1);
+        store->setBoolForKey(slotKey("class%02d_item", c), false);
+    }
+    store->flush();
+}
+
+void GameApp::setRaidData() {
+    auto* store = engine::UserDefault::getInstance();
+    const int background = store->getIntegerForKey("background_time", 0);
+    if (background == 0) return;
+
+    const int64_t now = engine::Clock::now();
+    const double away = static_cast<double>(now - background);
+    const double d = std::min(away, static_cast<double>(kDay));
+    const int defence = store->getIntegerForKey("defense_count", 0);
+
+    double rate = amount::getNumber("fecundity");
+    const int boost = store->getIntegerForKey("is_boost", 0);
+    if (boost != 0) {
+        const double mag =
+            engine::lookup(getSettings(), {"item", "boost", std::to_string(boost), "effect_mag"})
+                .asDouble();
+        // A factor missing from the data would divide by zero: keep the rate.
+        if (mag > 0.0 && std::isfinite(mag))
+            rate = rate * static_cast<float>(1.0 / mag);
+        else
+            engine::log("boost %d has no effect_mag: rate kept", boost);
+    }
+    const double perSecond = rate * static_cast<double>(0.1f);
+
+    engine::log("経過時間:%.1f", away);
+    double prev = 0.0;
+    int defended = 0;
+
+    for (int e = 1; e <= kRaidSlots; ++e) {
+        const int u = store->getIntegerForKey(slotKey("raid_notice_time_%02d", e), 0);
+        const int n = store->getIntegerForKey("raid_count", 0) + 1;
+
+        if (d <= u) {
+            const double g = perSecond * (d - prev);
+            amount::setNumber("current_count", amount::getInteger("current_count") + g);
+            amount::setNumber("total_count", amount::getInteger("total_count") + g);
+            store->flush();
+            engine::log("早いよ！:%.1Lf * %.1f", static_cast<long double>(perSecond), d);
+            break;
+        }
+
+        const double grown = perSecond * (u - prev);
+        const double c = amount::getInteger("current_count") + grown;
+        amount::setNumber("total_count", amount::getInteger("total_count") + grown);
+        prev = u;
+
+        const std::string date = getDateFormatString(static_cast<int64_t>(background) + u);
+        auto record = [&](double lost) {
+            amount::setNumber("current_count", c - lost);
+            store->setStringForKey(slotKey("raid_datetime_%02d", n), date);
+            store->setIntegerForKey("raid_count", n);
+        };
+        auto recordLoss = [&](double lost) {
+            record(lost);
+            amount::setNumber("raid_lost_total_count",
+                              amount::getInteger("raid_lost_total_count") + lost);
+            amount::setNumber(slotKey("raid_lost_count_%02d", n), lost);
+        };
+
+        if (defence >= e) {
+            record(0.0);
+            store->setIntegerForKey(slotKey("beat_off_pattern_%02d", n), 2);
+            store->setIntegerForKey("beat_off_item_count",
+                                    store->getIntegerForKey("beat_off_item_count", 0) + 1);
+            store->flush();
+            ++defended;
+            engine::log("撃退+%d", defended);
+        } else if (d >= u + 180.0) {
+            const double lost = takeAttacks(c, 5);
+            recordLoss(lost);
+            store->setIntegerForKey(slotKey("beat_off_pattern_%02d", n), 1);
+            store->flush();
+            engine::log("全滅-%Lf", static_cast<long double>(lost));
+        } else if (d > u + 60.0) {
+            const int s = static_cast<int>(d - u - 60.0) / 30;
+            const double lost = takeAttacks(c, 1 + s);
+            recordLoss(lost);
+            store->setIntegerForKey("raid_schedule", static_cast<int>(now));
+            store->setIntegerForKey("raid_attack", 5 - s);
+            store->setBoolForKey("raid_now", true);
+            store->flush();
+            engine::log("損失-%Lf", static_cast<long double>(lost));
+        } else {
+            record(0.0);
+            store->setIntegerForKey("raid_schedule", static_cast<int>(now));
+            store->setIntegerForKey("raid_attack", 5);
+            store->setBoolForKey("raid_now", true);
+            store->flush();
+            engine::log("ヒーロー見参-%d", n);
+        }
+    }
+
+    store->setIntegerForKey("defense_count", defence - defended);
+    store->flush();
+}
+
+engine::ValueMap GameApp::getSettings() {
+    return engine::FileUtils::getInstance()->getValueMapFromFile("settings.plist");
+}

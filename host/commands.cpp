@@ -1,0 +1,198 @@
+#include "commands.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+
+#include "Core/GameManager.h"
+#include "engine/director.h"
+#include "engine/user_default.h"
+#include "options.h"
+#include "session.h"
+
+namespace host {
+
+namespace {
+
+std::map<std::string, CommandSpec>& registry();
+
+bool parseCoordinate(const std::string& text, float* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v) || std::fabs(v) > 1e7) return false;
+    *out = static_cast<float>(v);
+    return true;
+}
+
+std::string cmdWait(Session& s, const Args& a) {
+    int64_t micros = 0;
+    if (!parseDecimalSeconds(a[0], &micros)) return "wait wants seconds (\"2\", \"0.5\"), got \"" + a[0] + "\"";
+    s.runFor(micros);
+    return "";
+}
+
+std::string cmdTap(Session& s, const Args& a) {
+    engine::Vec2 p;
+    if (!parseCoordinate(a[0], &p.x) || !parseCoordinate(a[1], &p.y))
+        return "tap wants two numbers, got \"" + a[0] + " " + a[1] + "\"";
+    s.touch(engine::TouchPhase::Began, p);
+    s.touch(engine::TouchPhase::Ended, p);
+    return "";
+}
+
+std::string cmdTouch(Session& s, const Args& a) {
+    engine::TouchPhase phase;
+    if (a[0] == "began")
+        phase = engine::TouchPhase::Began;
+    else if (a[0] == "moved")
+        phase = engine::TouchPhase::Moved;
+    else if (a[0] == "ended")
+        phase = engine::TouchPhase::Ended;
+    else
+        return "touch wants began, moved or ended, got \"" + a[0] + "\"";
+    engine::Vec2 p;
+    if (!parseCoordinate(a[1], &p.x) || !parseCoordinate(a[2], &p.y))
+        return "touch wants two numbers, got \"" + a[1] + " " + a[2] + "\"";
+    s.touch(phase, p);
+    return "";
+}
+
+std::string cmdBackground(Session& s, const Args&) {
+    s.background();
+    return "";
+}
+
+std::string cmdForeground(Session& s, const Args&) {
+    s.foreground();
+    return "";
+}
+
+std::string cmdAway(Session& s, const Args& a) {
+    int64_t seconds = 0;
+    if (!parseInt64(a[0], &seconds) || seconds < 0)
+        return "away wants whole seconds, got \"" + a[0] + "\"";
+    s.away(seconds);
+    return "";
+}
+
+std::string cmdSet(Session&, const Args& a) {
+    auto* store = engine::UserDefault::getInstance();
+    const std::string& kind = a[0];
+    const std::string& key = a[1];
+    const std::string& value = a[2];
+    if (kind == "bool") {
+        if (value != "true" && value != "false" && value != "1" && value != "0")
+            return "set bool wants true or false, got \"" + value + "\"";
+        store->setBoolForKey(key, value == "true" || value == "1");
+    } else if (kind == "int") {
+        int64_t v = 0;
+        if (!parseInt64(value, &v) || v < INT32_MIN || v > INT32_MAX)
+            return "set int wants a 32-bit integer, got \"" + value + "\"";
+        store->setIntegerForKey(key, static_cast<int>(v));
+    } else if (kind == "text") {
+        store->setStringForKey(key, value);
+    } else {
+        return "set wants bool, int or text, got \"" + kind + "\"";
+    }
+    store->flush();
+    return "";
+}
+
+std::string cmdSave(Session& s, const Args& a) {
+    auto values = engine::UserDefault::getInstance()->allValues();
+    if (a.empty()) {
+        for (const auto& kv : values) s.out() << kv.first << '=' << kv.second << '\n';
+        return "";
+    }
+    std::map<std::string, std::string> named;
+    for (const auto& key : a) {
+        auto it = values.find(key);
+        named[key] = it == values.end() ? std::string("(unset)") : it->second;
+    }
+    for (const auto& kv : named) s.out() << kv.first << '=' << kv.second << '\n';
+    return "";
+}
+
+std::string cmdTree(Session& s, const Args&) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) {
+        s.out() << "(no scene)\n";
+        return "";
+    }
+    const std::string tree = scene->describeTree();
+    s.out() << tree;
+    if (!tree.empty() && tree.back() != '\n') s.out() << '\n';
+    return "";
+}
+
+std::string cmdScene(Session& s, const Args&) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    const char* name = "(none)";
+    if (scene) name = scene->getChildren().empty() ? scene->getClassName()
+                                                    : scene->getChildren().front()->getClassName();
+    s.out() << "scene " << name << " sceneId=" << GameManager::getInstance()->sceneId << '\n';
+    return "";
+}
+
+// `quit` is handled by the runner; the entry makes it known and checked.
+std::string cmdQuit(Session&, const Args&) { return ""; }
+
+std::map<std::string, CommandSpec>& registry() {
+    static std::map<std::string, CommandSpec> commands = [] {
+        const CommandSpec builtins[] = {
+            {"wait", "wait S", 1, 1, cmdWait},
+            {"tap", "tap X Y", 2, 2, cmdTap},
+            {"touch", "touch began|moved|ended X Y", 3, 3, cmdTouch},
+            {"background", "background", 0, 0, cmdBackground},
+            {"foreground", "foreground", 0, 0, cmdForeground},
+            {"away", "away S", 1, 1, cmdAway},
+            {"set", "set bool|int|text KEY VALUE", 3, 3, cmdSet},
+            {"save", "save [KEY...]", 0, -1, cmdSave},
+            {"tree", "tree", 0, 0, cmdTree},
+            {"scene", "scene", 0, 0, cmdScene},
+            {"quit", "quit", 0, 0, cmdQuit},
+        };
+        std::map<std::string, CommandSpec> m;
+        for (const auto& c : builtins) m.emplace(c.name, c);
+        return m;
+    }();
+    return commands;
+}
+
+}  // namespace
+
+void registerCommand(CommandSpec spec) {
+    std::string name = spec.name;
+    registry()[name] = std::move(spec);
+}
+
+const CommandSpec* findCommand(const std::string& name) {
+    auto& m = registry();
+    auto it = m.find(name);
+    return it == m.end() ? nullptr : &it->second;
+}
+
+bool splitLine(const std::string& line, Args* words) {
+    words->clear();
+    size_t i = 0;
+    const size_t n = line.size();
+    while (i < n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        if (i >= n || line[i] == '#') break;
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            while (i < n && line[i] != '"') word.push_back(line[i++]);
+            if (i >= n) return false;
+            ++i;
+        } else {
+            while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word.push_back(line[i++]);
+        }
+        words->push_back(word);
+    }
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,121 @@
+// The `game` host: sets up the platform, starts the game as the engine would
+// and plays a script of commands against it (see commands.h). Exit codes: 0
+// at the end of the script or at `quit`, 2 for a bad flag, command or
+// argument, 1 when the game cannot start, 128 + N after signal N. The save
+// is flushed on every way out.
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "commands.h"
+#include "options.h"
+#include "session.h"
+
+namespace {
+
+void onSignal(int signo) { host::Session::stopSignal.store(signo); }
+
+void installSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a blocking read of the script returns, so the host can
+    // flush and leave.
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int stoppedBySignal(host::Session& session) {
+    const int signo = host::Session::stopSignal.load();
+    session.flushSave();
+    std::cout.flush();
+    std::fprintf(stderr, "game: stopped by signal %d\n", signo);
+    return 128 + signo;
+}
+
+// Runs the script; returns the exit code.
+int runScript(host::Session& session, std::istream& in, const std::string& source) {
+    std::string line;
+    int lineNumber = 0;
+    host::Args words;
+    while (true) {
+        if (host::Session::stopSignal.load()) return stoppedBySignal(session);
+        if (!std::getline(in, line)) {
+            if (host::Session::stopSignal.load()) return stoppedBySignal(session);
+            break;
+        }
+        ++lineNumber;
+        auto fail = [&](const std::string& message) {
+            session.flushSave();
+            std::cout.flush();
+            std::fprintf(stderr, "game: %s:%d: %s\n", source.c_str(), lineNumber, message.c_str());
+            return 2;
+        };
+        if (!host::splitLine(line, &words)) return fail("unterminated quote");
+        if (words.empty()) continue;
+        const std::string name = words.front();
+        words.erase(words.begin());
+        const host::CommandSpec* command = host::findCommand(name);
+        if (!command) return fail("unknown command \"" + name + "\"");
+        const int argc = static_cast<int>(words.size());
+        if (argc < command->minArgs || (command->maxArgs >= 0 && argc > command->maxArgs))
+            return fail("usage: " + command->usage);
+        if (name == "quit") break;
+        const std::string error = command->run(session, words);
+        if (!error.empty()) return fail(error);
+        std::cout.flush();
+    }
+    session.flushSave();
+    return host::Session::stopSignal.load() ? stoppedBySignal(session) : 0;
+}
+
+// Without a script: plays until a signal stops it.
+int runForever(host::Session& session) {
+    while (session.runFor(host::FrameLoop::kMicrosPerSecond)) {
+    }
+    return stoppedBySignal(session);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::Options options;
+    std::string error;
+    if (!host::parseOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "game: %s\n%s", error.c_str(), host::kUsage);
+        return 2;
+    }
+
+    std::ifstream file;
+    std::istream* script = nullptr;
+    if (options.script == "-") {
+        script = &std::cin;
+    } else if (!options.script.empty()) {
+        file.open(options.script);
+        if (!file) {
+            std::fprintf(stderr, "game: cannot read the script \"%s\"\n", options.script.c_str());
+            return 2;
+        }
+        script = &file;
+    }
+
+    // A window comes later; until then both modes run without one, the
+    // windowed mode in real time.
+    installSignalHandlers();
+    host::Session session(options, std::cout);
+    if (!session.setUp(&error)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        return 1;
+    }
+    if (!session.launch()) {
+        session.flushSave();
+        std::fprintf(stderr, "game: the launch failed\n");
+        return 1;
+    }
+    if (!script) return runForever(session);
+    return runScript(session, *script, options.script == "-" ? "stdin" : options.script);
+}

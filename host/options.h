@@ -1,0 +1,35 @@
+// Command line of the `game` host.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace host {
+
+struct Options {
+    bool headless = false;
+    std::string script;  // "" none, "-" standard input
+    std::string resources;
+    std::string saveDir;
+    int frameWidth = 640;
+    int frameHeight = 1136;
+    std::optional<int64_t> clock;
+    std::optional<uint32_t> seed;
+    bool java = false;
+};
+
+extern const char* const kUsage;
+
+// False with *error set on an unknown flag or a bad value.
+bool parseOptions(int argc, char** argv, Options* options, std::string* error);
+
+// The save directory when none is given: $HOME/.purumabecchi, or
+// ./purumabecchi-save when there is no home.
+std::string defaultSaveDir();
+
+// Strict number parsing for flags and script arguments.
+bool parseInt64(const std::string& text, int64_t* out);
+bool parseDecimalSeconds(const std::string& text, int64_t* micros);  // "2", "0.5", "1.25"
+
+}  // namespace host
