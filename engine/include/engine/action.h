@@ -84,6 +84,14 @@ public:
 protected:
     explicit FiniteTimeAction(float seconds);
     void setDurationMicros(int64_t micros) { duration_ = micros < 0 ? 0 : micros; }
+    // For clone(): gives the copy this action's exact duration and tag.
+    template <class T>
+    Ref<Action> finishClone(Ref<T> copy) const {
+        FiniteTimeAction* f = copy.get();
+        f->duration_ = duration_;
+        f->setTag(getTag());
+        return Ref<Action>(f);
+    }
 
 private:
     int64_t duration_ = 0;

@@ -40,6 +40,7 @@ public:
 private:
     std::vector<Ref<FiniteTimeAction>> actions_;
     size_t current_ = 0;
+    int64_t currentStart_ = 0;
     bool currentStarted_ = false;
 };
 

@@ -97,7 +97,10 @@ private:
     Director();
     ~Director() = delete;
     void applyPendingScene();
+    void enterScene(Ref<Scene> next, Ref<Scene> old);
     void endScene(Scene* scene);
+    void blockTouch();
+    void unblockTouch();
     void runQueue();
 
     Scheduler scheduler_;
@@ -112,6 +115,7 @@ private:
     bool stopped_ = false;
     bool zeroNextDelta_ = false;
     bool stepping_ = false;
+    bool touchBlocked_ = false;
     uint64_t frames_ = 0;
     int64_t totalMicros_ = 0;
     int64_t lastDelta_ = 0;

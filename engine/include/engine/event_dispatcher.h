@@ -89,6 +89,8 @@ public:
     // recursive those of its descendants.
     void removeEventListenersForTarget(Node* node, bool recursive = false);
     void removeAllEventListeners();
+    // Removes the fixed-priority listeners owned by the node (its clean-up).
+    void removeOwnedFixedListeners(Node* owner);
     size_t listenerCount() const { return listeners_.size(); }
 
     void setEnabled(bool enabled);

@@ -136,6 +136,10 @@ public:
     bool isCascadeColorEnabled() const { return cascadeColor_; }
 
     // ---- tree ----
+    // addChild(child) keeps the child's own z-order, tag and name;
+    // addChild(child, z) keeps its tag and name; the tag and name forms set
+    // that one. A child that already has a parent (or is an ancestor) is
+    // refused with a log line.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);

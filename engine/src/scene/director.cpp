@@ -1,0 +1,241 @@
+#include "engine/director.h"
+
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/transition.h"
+
+namespace engine {
+
+Director* Director::getInstance() {
+    // Never destroyed: nodes that die during process exit still reach it.
+    static Director* instance = new Director();
+    return instance;
+}
+
+Director::Director() : gameThread_(std::this_thread::get_id()) {}
+
+void Director::step(float seconds) {
+    if (!std::isfinite(seconds) || seconds < 0.f) {
+        log("Director::step: time %f is not usable; stepping 0", static_cast<double>(seconds));
+        seconds = 0.f;
+    }
+    stepMicros(secondsToMicros(seconds));
+}
+
+void Director::stepMicros(int64_t dt) {
+    if (stepping_) {
+        log("Director::step: called from inside a step; ignored");
+        return;
+    }
+    if (stopped_) return;
+    gameThread_ = std::this_thread::get_id();
+    if (dt < 0) dt = 0;
+    if (zeroNextDelta_) {
+        dt = 0;
+        zeroNextDelta_ = false;
+    }
+    stepping_ = true;
+    ++frames_;
+    Ref<Scene> keep = running_;
+    applyPendingScene();
+    runQueue();
+    const int64_t frame = static_cast<int64_t>(frames_);
+    actions_.beginUpdatePhase(frame);
+    scheduler_.update(dt);
+    actions_.update(dt);
+    actions_.endUpdatePhase();
+    if (auto* t = dynamic_cast<TransitionScene*>(running_.get())) {
+        Ref<Scene> keepTransition(t);
+        t->advance(dt);
+    }
+    totalMicros_ += dt;
+    lastDelta_ = dt;
+    stepping_ = false;
+}
+
+void Director::runQueue() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        work.swap(queue_);
+    }
+    for (auto& fn : work) {
+        if (fn) fn();
+    }
+}
+
+void Director::runOnGameThread(std::function<void()> fn) {
+    if (!fn) return;
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.push_back(std::move(fn));
+}
+
+bool Director::isGameThread() const { return std::this_thread::get_id() == gameThread_; }
+
+// ---- scenes ----
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        log("Director::runWithScene: null scene");
+        return;
+    }
+    if (running_) {
+        log("Director::runWithScene: a scene is already running; replacing it at the next step");
+        replaceScene(scene);
+        return;
+    }
+    enterScene(Ref<Scene>(scene), nullptr);
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        log("Director::replaceScene: null scene");
+        return;
+    }
+    if (scene == running_.get()) {
+        log("Director::replaceScene: that scene is already running");
+        return;
+    }
+    pending_ = scene;
+    // No tap may reach the old scene between the request and the transition's start.
+    if (dynamic_cast<TransitionScene*>(scene)) blockTouch();
+}
+
+void Director::transitionFinished(TransitionScene* transition) {
+    if (running_.get() != transition) return;
+    if (!pending_) pending_ = transition->getInScene();
+}
+
+void Director::blockTouch() {
+    if (touchBlocked_) return;
+    touchBlocked_ = true;
+    dispatcher_.setEnabled(false);
+}
+
+void Director::unblockTouch() {
+    if (!touchBlocked_) return;
+    touchBlocked_ = false;
+    dispatcher_.setEnabled(true);
+}
+
+void Director::endScene(Scene* scene) {
+    if (!scene) return;
+    Ref<Scene> keep(scene);
+    if (scene->isRunning()) scene->onExit();
+    scene->cleanup();
+}
+
+void Director::applyPendingScene() {
+    if (!pending_) return;
+    Ref<Scene> next = std::move(pending_);
+    pending_ = nullptr;
+    Ref<Scene> old = running_;
+    if (auto* transition = dynamic_cast<TransitionScene*>(old.get())) {
+        Ref<Scene> in = transition->takeInScene();
+        Ref<Scene> out = transition->takeOutScene();
+        running_ = nullptr;
+        endScene(transition);
+        endScene(out.get());
+        if (next == in) {
+            running_ = next;
+            unblockTouch();
+            next->onEnterTransitionDidFinish();
+            return;
+        }
+        // Replaced while still fading: the incoming scene is what has to go now.
+        old = in;
+    }
+    enterScene(std::move(next), std::move(old));
+}
+
+void Director::enterScene(Ref<Scene> next, Ref<Scene> old) {
+    running_ = next;
+    if (auto* transition = dynamic_cast<TransitionScene*>(next.get())) {
+        blockTouch();
+        transition->onEnter();
+        transition->begin(old.get());
+        return;
+    }
+    endScene(old.get());
+    old = nullptr;  // destroyed here unless someone else holds it
+    unblockTouch();
+    next->onEnter();
+    if (next == running_ && next->isRunning()) next->onEnterTransitionDidFinish();
+}
+
+// ---- view ----
+
+void Director::setOpenGLView(GLView* view) { view_ = view; }
+
+Size Director::getWinSize() const {
+    if (!view_) return Size(GLView::kDefaultFrameWidth, GLView::kDefaultFrameHeight);
+    if (view_->hasDesignResolution()) return view_->getDesignResolutionSize();
+    return view_->getFrameSize();
+}
+
+Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : getWinSize(); }
+
+Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
+
+void Director::setContentScaleFactor(float scale) {
+    if (!std::isfinite(scale) || scale <= 0.f) {
+        log("Director::setContentScaleFactor: %f refused; keeping %f", static_cast<double>(scale),
+            static_cast<double>(contentScale_));
+        return;
+    }
+    contentScale_ = scale;
+}
+
+void Director::setAnimationInterval(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0.0) {
+        log("Director::setAnimationInterval: %f refused", seconds);
+        return;
+    }
+    animationInterval_ = seconds;
+}
+
+void Director::stopAnimation() { stopped_ = true; }
+
+void Director::startAnimation() {
+    if (!stopped_) return;
+    stopped_ = false;
+    // The time away is never handed to timers and actions.
+    zeroNextDelta_ = true;
+}
+
+void Director::reset() {
+    pending_ = nullptr;
+    if (running_) {
+        Ref<Scene> old = std::move(running_);
+        running_ = nullptr;
+        if (auto* transition = dynamic_cast<TransitionScene*>(old.get())) {
+            Ref<Scene> in = transition->takeInScene();
+            Ref<Scene> out = transition->takeOutScene();
+            endScene(in.get());
+            endScene(out.get());
+        }
+        endScene(old.get());
+    }
+    scheduler_.unscheduleAll();
+    actions_.removeAllActions();
+    dispatcher_.removeAllEventListeners();
+    touchBlocked_ = false;
+    dispatcher_.setEnabled(true);
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        queue_.clear();
+    }
+    view_ = nullptr;
+    contentScale_ = 1.f;
+    animationInterval_ = 1.0 / 60.0;
+    displayStats_ = false;
+    stopped_ = false;
+    zeroNextDelta_ = false;
+    frames_ = 0;
+    totalMicros_ = 0;
+    lastDelta_ = 0;
+    gameThread_ = std::this_thread::get_id();
+}
+
+}  // namespace engine
