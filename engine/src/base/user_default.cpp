@@ -1,6 +1,8 @@
 #include "engine/user_default.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -22,9 +24,20 @@ namespace engine {
 
 namespace {
 
-// The WAL is folded back into the database by the worker once it holds this
-// many frames (SQLite's own automatic checkpoint uses the same figure).
-const int kCheckpointFrames = 1000;
+// The worker folds the WAL back into the database once it holds about this
+// much.
+const int64_t kCheckpointBytes = 1 << 20;
+// SQLite can only restart the WAL from its beginning when a flush finds it
+// wholly copied back. At game speed that happens between flushes; a loop
+// that flushes back to back (headless runs, benchmarks) never leaves such a
+// gap, so once the WAL reaches this size one flush waits for the worker's
+// current pass (at most kGateWait) and the WAL restarts.
+const int64_t kGateBytes = 8 << 20;
+const auto kGateWait = std::chrono::microseconds(1500);
+// No journal_size_limit: truncating the WAL inside the flush that restarts it
+// costs milliseconds. checkpoint() truncates it at background instead.
+// Small pages: a flush of a few keys writes a few small frames.
+const char* kPageSize = "PRAGMA page_size=1024";
 
 const char* kSchema =
     "CREATE TABLE IF NOT EXISTS kv("
@@ -85,7 +98,14 @@ struct UserDefault::Impl {
     std::thread worker;
     std::mutex workerMutex;
     std::condition_variable workerWake;
+    std::condition_variable passDone;
     std::atomic<bool> checkpointWanted{false};
+    std::atomic<int> walFrames{0};
+    uint64_t passRequested = 0;  // under workerMutex
+    uint64_t passCompleted = 0;  // under workerMutex
+    int checkpointFrames = 1000;
+    int gateFramesStep = 8000;
+    int gateFrames = 8000;
     bool stopping = false;
 
     explicit Impl(const std::string& p) : path(p) {}
@@ -103,9 +123,12 @@ struct UserDefault::Impl {
     void stopWorker();
     void workerLoop();
 
+    void waitForPass();
+
     static int walHook(void* arg, sqlite3*, const char*, int frames) {
         auto* self = static_cast<Impl*>(arg);
-        if (frames >= kCheckpointFrames && !self->checkpointWanted.exchange(true)) {
+        self->walFrames.store(frames, std::memory_order_relaxed);
+        if (frames >= self->checkpointFrames && !self->checkpointWanted.exchange(true)) {
             std::lock_guard<std::mutex> lock(self->workerMutex);
             self->workerWake.notify_one();
         }
@@ -148,6 +171,8 @@ OpenFailure UserDefault::Impl::tryOpen(std::string* why) {
     // Another process holding the store makes us wait a little, not fail.
     sqlite3_busy_timeout(db, 1000);
 
+    // The page size counts only for a new file.
+    if (!existed) sqlite3_exec(db, kPageSize, nullptr, nullptr, nullptr);
     // The first statement reads the header: a file that is not a database
     // fails here.
     {
@@ -163,8 +188,7 @@ OpenFailure UserDefault::Impl::tryOpen(std::string* why) {
     if (sqlite3_db_readonly(db, "main") == 1)
         return fail(SQLITE_READONLY, "the file is read-only");
     std::string err;
-    if (!exec("PRAGMA synchronous=NORMAL", &err) || !exec("PRAGMA journal_size_limit=4194304", &err) ||
-        !exec(kSchema, &err))
+    if (!exec("PRAGMA synchronous=NORMAL", &err) || !exec(kSchema, &err))
         return fail(sqlite3_extended_errcode(db), err);
 
     // quick_check reads every page: cheap at this size, and it finds a damaged
@@ -226,6 +250,19 @@ OpenFailure UserDefault::Impl::tryOpen(std::string* why) {
     for (auto& st : statements) {
         rc = sqlite3_prepare_v3(db, st.sql, -1, SQLITE_PREPARE_PERSISTENT, st.stmt, nullptr);
         if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+    }
+
+    {
+        sqlite3_stmt* s = nullptr;
+        int64_t pageSize = 4096;
+        if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            pageSize = std::max<int64_t>(512, sqlite3_column_int64(s, 0));
+        sqlite3_finalize(s);
+        const int64_t frameBytes = pageSize + 24;
+        checkpointFrames = static_cast<int>(std::max<int64_t>(16, kCheckpointBytes / frameBytes));
+        gateFramesStep = static_cast<int>(std::max<int64_t>(64, kGateBytes / frameBytes));
+        gateFrames = gateFramesStep;
     }
 
     // Our own hook replaces SQLite's automatic checkpoint, which would stall
@@ -325,6 +362,17 @@ void UserDefault::Impl::flush() {
         return;
     }
     dirty.clear();
+    if (worker.joinable() && walFrames.load(std::memory_order_relaxed) >= gateFrames) waitForPass();
+}
+
+void UserDefault::Impl::waitForPass() {
+    std::unique_lock<std::mutex> lock(workerMutex);
+    uint64_t ticket = ++passRequested;
+    workerWake.notify_one();
+    bool done = passDone.wait_for(lock, kGateWait, [&] { return passCompleted >= ticket; });
+    // A slow disk: go on, and wait again a little later.
+    gateFrames = done ? gateFramesStep
+                      : walFrames.load(std::memory_order_relaxed) + gateFramesStep / 8;
 }
 
 void UserDefault::Impl::checkpointNow() {
@@ -339,6 +387,7 @@ void UserDefault::Impl::checkpointNow() {
 void UserDefault::Impl::startWorker() {
     stopping = false;
     checkpointWanted = false;
+    passRequested = passCompleted = 0;
     worker = std::thread([this] { workerLoop(); });
 }
 
@@ -355,27 +404,42 @@ void UserDefault::Impl::stopWorker() {
 void UserDefault::Impl::workerLoop() {
     sqlite3* conn = nullptr;
     for (;;) {
+        uint64_t pass;
         {
             std::unique_lock<std::mutex> lock(workerMutex);
-            workerWake.wait(lock, [this] { return stopping || checkpointWanted.load(); });
+            workerWake.wait(lock, [this] {
+                return stopping || checkpointWanted.load() || passRequested > passCompleted;
+            });
             if (stopping) break;
+            pass = passRequested;
         }
         checkpointWanted = false;
         if (!conn) {
+            // The connection learns that the file is in WAL mode only on its
+            // first read; until then a checkpoint would do nothing.
             if (sqlite3_open_v2(path.c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                nullptr) != SQLITE_OK) {
+                                nullptr) != SQLITE_OK ||
+                sqlite3_exec(conn, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) !=
+                    SQLITE_OK) {
                 log("UserDefault: checkpoint connection failed (%s)",
                     conn ? sqlite3_errmsg(conn) : "out of memory");
                 sqlite3_close_v2(conn);
                 conn = nullptr;
-                continue;
             }
         }
-        // Passive: copies what it can and never blocks the writer.
-        int rc = sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                           nullptr);
-        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-            log("UserDefault: background checkpoint failed (%s)", sqlite3_errmsg(conn));
+        if (conn) {
+            // Passive: copies what it can and never blocks the writer.
+            int rc = sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                               nullptr);
+            if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+                logOnce(format("UserDefault: background checkpoint failed (%s)",
+                               sqlite3_errmsg(conn)));
+        }
+        {
+            std::lock_guard<std::mutex> lock(workerMutex);
+            passCompleted = pass;
+        }
+        passDone.notify_all();
     }
     sqlite3_close_v2(conn);
 }
