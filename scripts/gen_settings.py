@@ -178,7 +178,7 @@ def item_section():
         cls[str(n)] = {"name": row[5], "release": str(base_price(n) * 50), "price": 20}
 
     boost_text = "%sの生産が%d分間\n%.1f倍になるよ！\n所持数：%d個"
-    boost = {"common_text": "のこり%d分%02d秒"}
+    boost = {"common_text": "のこり%d分%d秒"}
     for bid, name, mag, minutes, price, label in [
         ("1", "ときめきブースト", 2.0, 30, 5, "2倍・30分"),
         ("2", "ドキドキブースト", 3.0, 30, 10, "3倍・30分"),
