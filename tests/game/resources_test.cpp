@@ -21,8 +21,11 @@
 #include <vector>
 
 #include "Core/TextFormat.h"
+#include "engine/bmfont.h"
+#include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/plist.h"
+#include "engine/sprite_frame_cache.h"
 #include "engine/value.h"
 
 namespace {
@@ -38,8 +41,9 @@ bool fileExists(const std::string& rel) {
     return f.good();
 }
 
+// A path below the resources, or an absolute one.
 std::string readFile(const std::string& rel) {
-    std::ifstream f(res(rel), std::ios::binary);
+    std::ifstream f(!rel.empty() && rel[0] == '/' ? rel : res(rel), std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
@@ -691,6 +695,15 @@ TEST(SpriteSheets, EverySheetIsWellFormedAndEveryFrameTheGameNamesIsInOne) {
         }
     }
     for (const std::string& frame : requiredFrames()) EXPECT_TRUE(owner.count(frame)) << "no sheet has " << frame;
+
+    // The engine's frame cache reads them the same way, as the loading scene does.
+    engine::FileUtils::getInstance()->setSearchPaths({TEST_RESOURCES});
+    auto* cache = engine::SpriteFrameCache::getInstance();
+    cache->removeSpriteFrames();
+    for (const std::string& sheet : sheets) EXPECT_TRUE(cache->addSpriteFramesWithFile(sheet)) << sheet;
+    EXPECT_EQ(cache->getFrameCount(), owner.size());
+    for (const std::string& frame : requiredFrames()) EXPECT_TRUE(cache->hasSpriteFrame(frame)) << frame;
+    cache->removeSpriteFrames();
 }
 
 TEST(Pictures, LooseFilesTheCodeOpensByPathExist) {
@@ -702,46 +715,6 @@ TEST(Pictures, LooseFilesTheCodeOpensByPathExist) {
         int w = 0, h = 0;
         EXPECT_TRUE(pngSize(readFile(f), w, h) && w > 0 && h > 0) << f;
     }
-}
-
-struct Font {
-    int size = 0, lineHeight = 0, scaleW = 0, scaleH = 0;
-    std::string page;
-    std::map<long, int> advance;  // code point -> xadvance
-};
-
-int field(const std::string& line, const std::string& key) {
-    const size_t at = line.find(" " + key + "=");
-    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + key.size() + 2);
-}
-
-Font readFont(const std::string& rel) {
-    Font f;
-    std::istringstream in(readFile(rel));
-    std::string line;
-    int declared = -1, chars = 0;
-    while (std::getline(in, line)) {
-        if (line.rfind("info ", 0) == 0) {
-            f.size = field(line, "size");
-        } else if (line.rfind("common ", 0) == 0) {
-            f.lineHeight = field(line, "lineHeight");
-            f.scaleW = field(line, "scaleW");
-            f.scaleH = field(line, "scaleH");
-        } else if (line.rfind("page ", 0) == 0) {
-            const size_t q = line.find("file=\"");
-            if (q != std::string::npos) f.page = dirOf(rel) + line.substr(q + 6, line.find('"', q + 6) - q - 6);
-        } else if (line.rfind("chars ", 0) == 0) {
-            declared = field(line, "count");
-        } else if (line.rfind("char ", 0) == 0) {
-            ++chars;
-            const int x = field(line, "x"), y = field(line, "y"), w = field(line, "width"),
-                      h = field(line, "height");
-            EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= f.scaleW && y + h <= f.scaleH) << rel << ": " << line;
-            f.advance[field(line, "id")] = field(line, "xadvance");
-        }
-    }
-    EXPECT_EQ(declared, chars) << rel;
-    return f;
 }
 
 std::vector<long> codePoints(const std::string& s) {
@@ -767,16 +740,36 @@ const char* const kCodeTexts[] = {
     " !\"#$%&'()*+,-./:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~",
 };
 
+int declaredGlyphs(const std::string& fnt) {
+    std::istringstream in(fnt);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("chars ", 0) == 0) return std::atoi(line.c_str() + line.find("count=") + 6);
+    return -1;
+}
+
 TEST(Fonts, HaveAGlyphForEveryCharacterOfTheTexts) {
     for (const char* rel : {"ccbResources/fonts/plumet.fnt", "ccbResources/fonts/plumetTalk.fnt"}) {
-        const Font font = readFont(rel);
+        const std::string fnt = readFile(rel);
+        const auto font = engine::BMFontConfiguration::parse(fnt, res(rel));
+        EXPECT_EQ(static_cast<int>(font->getGlyphCount()), declaredGlyphs(fnt)) << rel;
+        ASSERT_EQ(font->getPages().count(0), 1u) << rel;
         int pw = 0, ph = 0;
-        ASSERT_TRUE(pngSize(readFile(font.page), pw, ph)) << font.page;
-        EXPECT_TRUE(pw == font.scaleW && ph == font.scaleH) << font.page;
+        const std::string page = font->getPages().at(0);
+        ASSERT_TRUE(pngSize(readFile(page), pw, ph)) << page;
+        EXPECT_TRUE(pw == font->getScaleW() && ph == font->getScaleH()) << page;
         std::set<long> missing;
         auto check = [&](const std::string& s) {
-            for (long cp : codePoints(s))
-                if (cp != '\n' && !font.advance.count(cp)) missing.insert(cp);
+            for (long cp : codePoints(s)) {
+                if (cp == '\n') continue;
+                const engine::BMFontGlyph* g = font->glyph(static_cast<uint32_t>(cp));
+                if (!g) {
+                    missing.insert(cp);
+                    continue;
+                }
+                EXPECT_TRUE(g->rect.getMaxX() <= font->getScaleW() && g->rect.getMaxY() <= font->getScaleH())
+                    << rel << fmt(" U+%04X", static_cast<int>(cp));
+            }
         };
         forEachText(settingsRoot(), "", [&](const std::string&, const std::string& s) { check(s); });
         for (const char* t : kCodeTexts) check(t);
@@ -785,12 +778,13 @@ TEST(Fonts, HaveAGlyphForEveryCharacterOfTheTexts) {
         EXPECT_TRUE(missing.empty()) << rel << " lacks" << list;
     }
     // Labels scale the game font by size / 40 and space lines 1.3 x 40 apart.
-    const Font plumet = readFont("ccbResources/fonts/plumet.fnt");
-    EXPECT_EQ(plumet.size, 40);
-    EXPECT_EQ(plumet.lineHeight, 52);
-    auto advance = [&](long cp) { return plumet.advance.count(cp) ? plumet.advance.at(cp) : -1; };
-    EXPECT_EQ(advance(0x3042), 40);  // あ: full width
-    EXPECT_EQ(advance('1'), 20);     // half width
+    const auto plumet =
+        engine::BMFontConfiguration::parse(readFile("ccbResources/fonts/plumet.fnt"), res("ccbResources/fonts/plumet.fnt"));
+    EXPECT_EQ(plumet->getFontSize(), 40.f);
+    EXPECT_EQ(plumet->getLineHeight(), 52.f);
+    auto advance = [&](uint32_t cp) { return plumet->glyph(cp) ? plumet->glyph(cp)->xAdvance : -1.f; };
+    EXPECT_EQ(advance(0x3042), 40.f);  // あ: full width
+    EXPECT_EQ(advance('1'), 20.f);     // half width
 }
 
 }  // namespace
