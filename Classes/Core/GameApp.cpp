@@ -54,8 +54,8 @@ double takeAttacks(double amount, int attacks) {
 
 GameApp::GameApp() = default;
 
-// The engine's UI-layout reader and UI-action manager are owned by the
-// engine's own singletons here; nothing of the game's is left to release.
+// The engine's UI-layout reader is a process-wide singleton without a release
+// call (and there is no separate UI-action manager); it ends with the process.
 GameApp::~GameApp() = default;
 
 bool GameApp::applicationDidFinishLaunching() {

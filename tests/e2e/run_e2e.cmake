@@ -1,5 +1,7 @@
 # Runs one host script in a fresh save directory and compares stdout with
-# the .expected file beside it. Optional NAME.args holds extra host flags.
+# the .expected file beside it. Optional NAME.args holds extra host flags,
+# NAME.rc the expected exit code (default 0) and NAME.stderr lines that must
+# each appear somewhere in the standard error output.
 get_filename_component(_dir "${SCRIPT}" DIRECTORY)
 get_filename_component(_name "${SCRIPT}" NAME_WE)
 file(REMOVE_RECURSE "${WORK}")
@@ -27,4 +29,13 @@ file(READ "${_dir}/${_name}.expected" _expected)
 if(NOT "${_out}" STREQUAL "${_expected}")
   execute_process(COMMAND diff -u "${_dir}/${_name}.expected" "${WORK}/actual.txt" OUTPUT_VARIABLE _diff)
   message(FATAL_ERROR "output differs from ${_name}.expected:\n${_diff}")
+endif()
+if(EXISTS "${_dir}/${_name}.stderr")
+  file(STRINGS "${_dir}/${_name}.stderr" _wanted)
+  foreach(_line IN LISTS _wanted)
+    string(FIND "${_err}" "${_line}" _at)
+    if(_at EQUAL -1)
+      message(FATAL_ERROR "stderr lacks \"${_line}\":\n${_err}")
+    endif()
+  endforeach()
 endif()
