@@ -295,4 +295,20 @@ TEST_F(SoundsTest, VolumeAndStopAll) {
     for (const Call& c : rec()->callsOf("playEffect")) EXPECT_FALSE(audio()->isEffectPlaying(c.handle));
 }
 
+TEST_F(SoundsTest, EveryNumberTheGameUsesPlaysFromTheBundledResources) {
+    files()->setSearchPaths({std::string(TEST_RESOURCES) + "/"});
+    engine::LogCapture log(false);
+    for (int number : {1, 2, 4}) {
+        Sounds::playBgm(number, true);
+        EXPECT_EQ(store()->getIntegerForKey("play_bgm_id", -1), number);
+    }
+    for (int number : {20, 21, 22, 23, 24, 25, 26, 30}) {
+        Sounds::playSE(number);
+        EXPECT_NE(store()->getIntegerForKey(std::to_string(number), 0), 0) << number;
+    }
+    EXPECT_EQ(rec()->callsOf("playMusic").size(), 3u);
+    EXPECT_EQ(rec()->callsOf("playEffect").size(), 8u);
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.rfind("play:", 0), 0u) << line;
+}
+
 }  // namespace
