@@ -9,9 +9,9 @@ void Adfurikun::loadInterstitial() {
 }
 
 bool Adfurikun::canShowVideo() {
-    bool ready = engine::jni::callStaticBoolean(javaclasses::hostActivity(),
-                                                "showCanShowVideoAdfurikun", "()Z")
-                     .value_or(false);
+    bool ready =
+        engine::jni::callStaticBoolean(javaclasses::hostActivity(), "showCanShowVideoAdfurikun", "()Z")
+            .value_or(false);
     engine::log("********showCanShowVideoJni [%d] ********", ready ? 1 : 0);
     return ready;
 }

@@ -9,12 +9,12 @@ namespace ext {
 class GoogleAnalytics {
 public:
     static void trackView(const std::string& screenName);
-    static void trackEvent(const std::string& category, const std::string& action,
-                           const std::string& label, int value);
+    static void trackEvent(const std::string& category, const std::string& action, const std::string& label,
+                           int value);
 };
 
 }  // namespace ext
 
 void trackViewJNI(const std::string& screenName);
-void trackEventJNI(const std::string& category, const std::string& action,
-                   const std::string& label, int value);
+void trackEventJNI(const std::string& category, const std::string& action, const std::string& label,
+                   int value);

@@ -8,6 +8,4 @@ void postShareCallBack() {
     engine::NotificationCenter::getInstance()->post("startShareBoost");
 }
 
-void postVideoNotification() {
-    engine::NotificationCenter::getInstance()->post("sim_main_menu_prepare_Ad");
-}
+void postVideoNotification() { engine::NotificationCenter::getInstance()->post("sim_main_menu_prepare_Ad"); }

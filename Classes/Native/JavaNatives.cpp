@@ -42,10 +42,10 @@ void onVideoNotification() {
 bool registerGameNatives() {
     std::vector<engine::jni::NativeMethod> methods;
 #if ENGINE_WITH_JVM
-    methods.push_back({"postShareNotification", "()V",
-                       reinterpret_cast<void*>(&nativePostShareNotification)});
-    methods.push_back({"postVideoNotification", "()V",
-                       reinterpret_cast<void*>(&nativePostVideoNotification)});
+    methods.push_back(
+        {"postShareNotification", "()V", reinterpret_cast<void*>(&nativePostShareNotification)});
+    methods.push_back(
+        {"postVideoNotification", "()V", reinterpret_cast<void*>(&nativePostVideoNotification)});
 #endif
     return engine::jni::registerNatives(javaclasses::hostActivity(), methods);
 }

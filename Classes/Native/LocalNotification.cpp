@@ -5,8 +5,7 @@
 
 void LocalNotification::show(const std::string& message, int seconds, int id) {
     engine::jni::callStaticVoid(javaclasses::hostActivity(), "showLocalNotification",
-                                "(Ljava/lang/String;II)V",
-                                {message, int32_t(seconds), int32_t(id)});
+                                "(Ljava/lang/String;II)V", {message, int32_t(seconds), int32_t(id)});
 }
 
 void LocalNotification::cancel(int id) {

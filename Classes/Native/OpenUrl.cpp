@@ -4,8 +4,7 @@
 #include "engine/jni.h"
 
 void OpenUrl::show(const std::string& url) {
-    engine::jni::callStaticVoid(javaclasses::hostActivity(), "showOpenUrl", "(Ljava/lang/String;)V",
-                                {url});
+    engine::jni::callStaticVoid(javaclasses::hostActivity(), "showOpenUrl", "(Ljava/lang/String;)V", {url});
 }
 
 int OpenUrl::getApiLevel() {

@@ -21,29 +21,28 @@ TEST_P(Utf8Decode, GivesTheUnits) { EXPECT_EQ(utf8ToUtf16(GetParam().utf8), GetP
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8Decode,
-    ::testing::Values(
-        Utf8Case{"ascii", "abc", u"abc"},
-        Utf8Case{"embedded_nul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
-        Utf8Case{"three_byte", "\xE3\x81\x82", u"\u3042"},
-        Utf8Case{"four_byte_emoji", "\xF0\x9F\x98\x80", u"\U0001F600"},
-        Utf8Case{"four_byte_kanji", "\xF0\xA0\xAE\xB7x", u"\U00020BB7x"},
-        Utf8Case{"highest", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-        Utf8Case{"lone_continuation", "\x80", u"\uFFFD"},
-        Utf8Case{"truncated_at_end", "a\xE3\x81", u"a\uFFFD"},
-        Utf8Case{"truncated_before_ascii", "\xF0\x9F\x98x", u"\uFFFDx"},
-        Utf8Case{"overlong_two", "\xC0\xAF", u"\uFFFD\uFFFD"},
-        Utf8Case{"overlong_three", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"above_max", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"bad_lead", "\xF5\xFF", u"\uFFFD\uFFFD"},
-        Utf8Case{"empty", "", u""}),
+    ::testing::Values(Utf8Case{"ascii", "abc", u"abc"},
+                      Utf8Case{"embedded_nul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+                      Utf8Case{"three_byte", "\xE3\x81\x82", u"\u3042"},
+                      Utf8Case{"four_byte_emoji", "\xF0\x9F\x98\x80", u"\U0001F600"},
+                      Utf8Case{"four_byte_kanji", "\xF0\xA0\xAE\xB7x", u"\U00020BB7x"},
+                      Utf8Case{"highest", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+                      Utf8Case{"lone_continuation", "\x80", u"\uFFFD"},
+                      Utf8Case{"truncated_at_end", "a\xE3\x81", u"a\uFFFD"},
+                      Utf8Case{"truncated_before_ascii", "\xF0\x9F\x98x", u"\uFFFDx"},
+                      Utf8Case{"overlong_two", "\xC0\xAF", u"\uFFFD\uFFFD"},
+                      Utf8Case{"overlong_three", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+                      Utf8Case{"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+                      Utf8Case{"above_max", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                      Utf8Case{"bad_lead", "\xF5\xFF", u"\uFFFD\uFFFD"}, Utf8Case{"empty", "", u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utf16Encode, PairsAndLoneSurrogates) {
-    EXPECT_EQ(utf16ToUtf8(u"\U0001F600\u3042a"), "\xF0\x9F\x98\x80\xE3\x81\x82" "a");
+    EXPECT_EQ(utf16ToUtf8(u"\U0001F600\u3042a"),
+              "\xF0\x9F\x98\x80\xE3\x81\x82"
+              "a");
     EXPECT_EQ(utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
-    EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xDC00), char16_t(0xD800)}),
-              "\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xDC00), char16_t(0xD800)}), "\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xD83D), u'x'}), "\xEF\xBF\xBDx");
 }
 

@@ -1,11 +1,12 @@
 // The Java bridges on a real JVM, pointed at test classes: one that records
 // every call, one without the methods, one whose methods throw.
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "Native/AdPivot.h"
 #include "Native/Adfurikun.h"
@@ -39,8 +40,7 @@ std::string takeCalls() {
         .value_or("(takeCalls failed)");
 }
 
-void setResults(bool unity, bool adfurikun, int api, const std::string& version,
-                const std::string& id) {
+void setResults(bool unity, bool adfurikun, int api, const std::string& version, const std::string& id) {
     ASSERT_TRUE(engine::jni::callStaticVoid(kRecorder, "setResults",
                                             "(ZZILjava/lang/String;Ljava/lang/String;)V",
                                             {unity, adfurikun, int32_t(api), version, id}));
@@ -151,8 +151,7 @@ TEST_F(BridgeTest, ShareTypesOutsideTheTableSendNothing) {
 TEST_F(BridgeTest, TrackEventSendsTheSameThreeStringsWhateverTheInt) {
     for (int value : {0, 1, -1, INT_MAX, INT_MIN}) {
         ext::GoogleAnalytics::trackEvent("カテゴリ", "act", "lab", value);
-        EXPECT_EQ(takeCalls(), "trackEvent(\"\\u30ab\\u30c6\\u30b4\\u30ea\", \"act\", \"lab\")")
-            << value;
+        EXPECT_EQ(takeCalls(), "trackEvent(\"\\u30ab\\u30c6\\u30b4\\u30ea\", \"act\", \"lab\")") << value;
     }
 }
 
@@ -184,7 +183,9 @@ TEST_F(BridgeTest, FourByteCharactersSurviveBothWays) {
 }
 
 TEST_F(BridgeTest, InvalidUtf8ArrivesAsReplacementCharacters) {
-    OpenUrl::show("a\xFF" "b\xE3\x81");
+    OpenUrl::show(
+        "a\xFF"
+        "b\xE3\x81");
     EXPECT_EQ(takeCalls(), "showOpenUrl(\"a\\ufffdb\\ufffd\")");
 }
 
@@ -210,10 +211,14 @@ TEST_F(BridgeTest, RankingValues) {
         {"inf", "0", "sendRanking(\"fecundity\", \"door_tap\", 0, 0)"},
     };
     for (const auto& c : cases) {
-        if (c.fecundity) store()->setStringForKey("fecundity", c.fecundity);
-        else store()->deleteValueForKey("fecundity");
-        if (c.taps) store()->setStringForKey("tap_count", c.taps);
-        else store()->deleteValueForKey("tap_count");
+        if (c.fecundity)
+            store()->setStringForKey("fecundity", c.fecundity);
+        else
+            store()->deleteValueForKey("fecundity");
+        if (c.taps)
+            store()->setStringForKey("tap_count", c.taps);
+        else
+            store()->deleteValueForKey("tap_count");
         LobiInterface::sendRanking();
         EXPECT_EQ(takeCalls(), c.expected) << (c.fecundity ? c.fecundity : "(absent)");
     }
@@ -222,9 +227,9 @@ TEST_F(BridgeTest, RankingValues) {
 TEST_F(BridgeTest, SendRankingLogsAroundTheLookUp) {
     engine::LogCapture log;
     LobiInterface::sendRanking();
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"LobiSDK:LobiInterface::sendRanking",
-                                                     "LobiSDK:getJNIStaticMethodInfo",
-                                                     "LobiSDK:CallStaticVoidMethod"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"LobiSDK:LobiInterface::sendRanking",
+                                        "LobiSDK:getJNIStaticMethodInfo", "LobiSDK:CallStaticVoidMethod"}));
     log.clear();
     pointBridgesAt(kEmpty);
     LobiInterface::sendRanking();
@@ -280,18 +285,17 @@ TEST_F(BridgeTest, ANativeThreadIsAttachedForTheCallAndDetachedAtItsEnd) {
     std::thread worker([] { LocalNotification::cancel(5); });
     worker.join();
     EXPECT_EQ(takeCalls(), "cancelLocalNotification(5)");
-    EXPECT_EQ(engine::jni::callStaticInt(kRecorder, "liveThreadsNamed", "(Ljava/lang/String;)I",
-                                         {"native"}),
+    EXPECT_EQ(engine::jni::callStaticInt(kRecorder, "liveThreadsNamed", "(Ljava/lang/String;)I", {"native"}),
               0);
 }
 
 TEST_F(BridgeTest, ArgumentsThatDoNotFitTheSignatureCallNothing) {
     engine::LogCapture log;
     EXPECT_FALSE(engine::jni::callStaticVoid(kRecorder, "cancelLocalNotification", "(I)V", {"x"}));
-    EXPECT_FALSE(engine::jni::callStaticVoid(kRecorder, "cancelLocalNotification", "(I)V",
-                                             {int32_t(1), int32_t(2)}));
-    EXPECT_FALSE(engine::jni::callStaticInt(kRecorder, "cancelLocalNotification", "(I)V",
-                                            {int32_t(1)}).has_value());
+    EXPECT_FALSE(
+        engine::jni::callStaticVoid(kRecorder, "cancelLocalNotification", "(I)V", {int32_t(1), int32_t(2)}));
+    EXPECT_FALSE(
+        engine::jni::callStaticInt(kRecorder, "cancelLocalNotification", "(I)V", {int32_t(1)}).has_value());
     EXPECT_EQ(takeCalls(), "");
     EXPECT_EQ(log.lines().size(), 3u);
 }

@@ -102,7 +102,9 @@ TEST_F(DesktopJava, EachCallPrintsOneLineInOrderWithTheNativeOutput) {
     std::printf("native last\n");
     EXPECT_EQ(capture.finish(),
               "native first\n"
-              "java: showLocalNotification(\"今日も一日お疲れ様でした！\\nプルマベッチ達の様子を見てみましょう！\", 81000, 555)\n"
+              "java: "
+              "showLocalNotification(\"今日も一日お疲れ様でした！\\nプルマベッチ達の様子を見てみましょう！\","
+              " 81000, 555)\n"
               "native between\n"
               "java: cancelLocalNotification(1)\n"
               "java: trackView(\"プレイ中\")\n"
@@ -135,7 +137,8 @@ TEST_F(DesktopJava, ShareAndVideoReportBackAtTheNextStep) {
     std::vector<std::string> posts;
     auto* centre = engine::NotificationCenter::getInstance();
     for (const char* name : {"startShareBoost", "sim_main_menu_prepare_Ad"})
-        centre->addObserver(this, [&posts, name](engine::RefCounted*) { posts.push_back(name); }, name);
+        centre->addObserver(
+            this, [&posts, name](engine::RefCounted*) { posts.push_back(name); }, name);
     StdoutCapture capture;
     ext::AppShare::showShareDialog("tagline\n #プルマ2", 0);
     Ads::Unity::showRewardedVideo();
@@ -161,8 +164,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(dir)) return 1;
     g_saveDir = dir;
     int rc = jvmtest::runAll(argc, argv, DESKTOP_JAVA_CLASSPATH,
-                             {"-Dgame.saveDir=" + g_saveDir, "-Dgame.apiLevel=27",
-                              "-Dgame.videoReady=true"});
+                             {"-Dgame.saveDir=" + g_saveDir, "-Dgame.apiLevel=27", "-Dgame.videoReady=true"});
     std::string cmd = "rm -rf '" + g_saveDir + "'";
     if (std::system(cmd.c_str()) != 0) return 1;
     return rc;

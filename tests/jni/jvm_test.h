@@ -14,8 +14,7 @@
 #include "engine/jni.h"
 
 // The JVM's own allocations are never freed; our leaks are still reported.
-extern "C" __attribute__((visibility("default"), used)) inline const char*
-__lsan_default_suppressions() {
+extern "C" __attribute__((visibility("default"), used)) inline const char* __lsan_default_suppressions() {
     return "leak:libjvm.so\nleak:libzip.so\n";
 }
 
@@ -81,8 +80,7 @@ inline int runAll(int argc, char** argv, const std::string& classPath,
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     if (!start(classPath, extra)) {
-        std::fprintf(stderr, "FAILED: the Java VM did not start with class path %s\n",
-                     classPath.c_str());
+        std::fprintf(stderr, "FAILED: the Java VM did not start with class path %s\n", classPath.c_str());
         return 1;
     }
     return RUN_ALL_TESTS();

@@ -26,10 +26,13 @@ protected:
         director()->step(0);  // this thread steps: it is the game thread
         auto* centre = engine::NotificationCenter::getInstance();
         for (const char* name : {"startShareBoost", "sim_main_menu_prepare_Ad"}) {
-            centre->addObserver(this, [this, name](engine::RefCounted*) {
-                posts.push_back(name);
-                onGameThread.push_back(director()->isGameThread());
-            }, name);
+            centre->addObserver(
+                this,
+                [this, name](engine::RefCounted*) {
+                    posts.push_back(name);
+                    onGameThread.push_back(director()->isGameThread());
+                },
+                name);
         }
     }
     void TearDown() override {
@@ -69,8 +72,7 @@ TEST_F(NativesTest, OnTheGameThreadTheyPostAtOnce) {
     EXPECT_EQ(posts, (std::vector<std::string>{"startShareBoost", "sim_main_menu_prepare_Ad"}));
     EXPECT_EQ(onGameThread, (std::vector<bool>{true, true}));
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"シェアポップアップ閉じてアプリ画面に戻ってきた",
-                                                     "share callback",
-                                                     "ビデオ見てアプリ画面に戻ってきた"}));
+                                                     "share callback", "ビデオ見てアプリ画面に戻ってきた"}));
 }
 
 TEST_F(NativesTest, FromAJavaThreadTheyArriveOnceOnTheGameThreadAtTheNextStep) {
@@ -87,9 +89,7 @@ TEST_F(NativesTest, FromAJavaThreadTheyArriveOnceOnTheGameThreadAtTheNextStep) {
 
 TEST_F(NativesTest, FromANativeThreadThroughJavaTheyAreQueuedToo) {
     ASSERT_TRUE(registerGameNatives());
-    std::thread worker([] {
-        engine::jni::callStaticVoid(kRecorder, "fireHere", "(I)V", {int32_t(0)});
-    });
+    std::thread worker([] { engine::jni::callStaticVoid(kRecorder, "fireHere", "(I)V", {int32_t(0)}); });
     worker.join();
     EXPECT_TRUE(posts.empty());
     director()->step(1.f / 60);

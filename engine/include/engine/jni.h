@@ -123,20 +123,16 @@ std::optional<int64_t> callLong(const MethodInfo& info, const std::vector<Arg>& 
 std::optional<std::string> callString(const MethodInfo& info, const std::vector<Arg>& args = {});
 
 // Look-up and call in one.
-bool callStaticVoid(const std::string& classPath, const std::string& name,
-                    const std::string& signature, const std::vector<Arg>& args = {});
+bool callStaticVoid(const std::string& classPath, const std::string& name, const std::string& signature,
+                    const std::vector<Arg>& args = {});
 std::optional<bool> callStaticBoolean(const std::string& classPath, const std::string& name,
-                                      const std::string& signature,
-                                      const std::vector<Arg>& args = {});
+                                      const std::string& signature, const std::vector<Arg>& args = {});
 std::optional<int32_t> callStaticInt(const std::string& classPath, const std::string& name,
-                                     const std::string& signature,
-                                     const std::vector<Arg>& args = {});
+                                     const std::string& signature, const std::vector<Arg>& args = {});
 std::optional<int64_t> callStaticLong(const std::string& classPath, const std::string& name,
-                                      const std::string& signature,
-                                      const std::vector<Arg>& args = {});
+                                      const std::string& signature, const std::vector<Arg>& args = {});
 std::optional<std::string> callStaticString(const std::string& classPath, const std::string& name,
-                                            const std::string& signature,
-                                            const std::vector<Arg>& args = {});
+                                            const std::string& signature, const std::vector<Arg>& args = {});
 
 // A native method for registerNatives: `function` has the JNI C signature
 // (JNIEnv*, jclass or jobject, parameters...).

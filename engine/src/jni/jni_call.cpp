@@ -21,12 +21,23 @@ Type readType(const std::string& s, size_t& pos) {
     if (pos >= s.size()) return Type::Unsupported;
     char c = s[pos++];
     switch (c) {
-        case 'V': return Type::Void;
-        case 'Z': return Type::Boolean;
-        case 'I': return Type::Int;
-        case 'J': return Type::Long;
-        case 'B': case 'C': case 'S': case 'F': case 'D': return Type::Unsupported;
-        case '[': readType(s, pos); return Type::Unsupported;
+        case 'V':
+            return Type::Void;
+        case 'Z':
+            return Type::Boolean;
+        case 'I':
+            return Type::Int;
+        case 'J':
+            return Type::Long;
+        case 'B':
+        case 'C':
+        case 'S':
+        case 'F':
+        case 'D':
+            return Type::Unsupported;
+        case '[':
+            readType(s, pos);
+            return Type::Unsupported;
         case 'L': {
             size_t end = s.find(';', pos);
             if (end == std::string::npos) {
@@ -37,7 +48,8 @@ Type readType(const std::string& s, size_t& pos) {
             pos = end + 1;
             return name == "java/lang/String" ? Type::String : Type::Unsupported;
         }
-        default: return Type::Unsupported;
+        default:
+            return Type::Unsupported;
     }
 }
 
@@ -55,11 +67,16 @@ Signature parseSignature(const std::string& s) {
 
 bool argFits(const Arg& arg, Type t) {
     switch (t) {
-        case Type::Boolean: return arg.kind() == Arg::Kind::Boolean;
-        case Type::Int: return arg.kind() == Arg::Kind::Int;
-        case Type::Long: return arg.kind() == Arg::Kind::Long || arg.kind() == Arg::Kind::Int;
-        case Type::String: return arg.kind() == Arg::Kind::Text;
-        default: return false;
+        case Type::Boolean:
+            return arg.kind() == Arg::Kind::Boolean;
+        case Type::Int:
+            return arg.kind() == Arg::Kind::Int;
+        case Type::Long:
+            return arg.kind() == Arg::Kind::Long || arg.kind() == Arg::Kind::Int;
+        case Type::String:
+            return arg.kind() == Arg::Kind::Text;
+        default:
+            return false;
     }
 }
 
@@ -69,8 +86,11 @@ bool argFits(const Arg& arg, Type t) {
 MethodInfo::~MethodInfo() { reset(); }
 
 MethodInfo::MethodInfo(MethodInfo&& other) noexcept
-    : env(other.env), classID(other.classID), methodID(other.methodID),
-      signature(std::move(other.signature)), description(std::move(other.description)) {
+    : env(other.env),
+      classID(other.classID),
+      methodID(other.methodID),
+      signature(std::move(other.signature)),
+      description(std::move(other.description)) {
     other.env = nullptr;
     other.classID = nullptr;
     other.methodID = nullptr;
@@ -139,8 +159,7 @@ namespace {
 // Converts the arguments, calls with the JNI call of `want` and leaves the
 // result in *out (a string result converted into *text). Deletes every local
 // reference it made and leaves no exception pending.
-bool invoke(const MethodInfo& info, const std::vector<Arg>& args, Type want, jvalue* out,
-            std::string* text) {
+bool invoke(const MethodInfo& info, const std::vector<Arg>& args, Type want, jvalue* out, std::string* text) {
     if (!info) return false;
     JNIEnv* env = info.env;
     Signature sig = parseSignature(info.signature);
@@ -154,8 +173,7 @@ bool invoke(const MethodInfo& info, const std::vector<Arg>& args, Type want, jva
     }
     for (size_t i = 0; i < args.size(); ++i) {
         if (!argFits(args[i], sig.params[i])) {
-            engine::log("jni: %s: argument %zu does not fit the signature", info.description.c_str(),
-                        i + 1);
+            engine::log("jni: %s: argument %zu does not fit the signature", info.description.c_str(), i + 1);
             return false;
         }
     }
@@ -164,17 +182,27 @@ bool invoke(const MethodInfo& info, const std::vector<Arg>& args, Type want, jva
     bool ok = true;
     for (size_t i = 0; i < args.size() && ok; ++i) {
         switch (sig.params[i]) {
-            case Type::Boolean: values[i].z = args[i].integer() ? JNI_TRUE : JNI_FALSE; break;
-            case Type::Int: values[i].i = static_cast<jint>(args[i].integer()); break;
-            case Type::Long: values[i].j = static_cast<jlong>(args[i].integer()); break;
+            case Type::Boolean:
+                values[i].z = args[i].integer() ? JNI_TRUE : JNI_FALSE;
+                break;
+            case Type::Int:
+                values[i].i = static_cast<jint>(args[i].integer());
+                break;
+            case Type::Long:
+                values[i].j = static_cast<jlong>(args[i].integer());
+                break;
             case Type::String: {
                 jstring s = newString(env, args[i].text());
-                if (!s) ok = false;
-                else made.push_back(s);
+                if (!s)
+                    ok = false;
+                else
+                    made.push_back(s);
                 values[i].l = s;
                 break;
             }
-            default: ok = false; break;
+            default:
+                ok = false;
+                break;
         }
     }
     if (ok) {
@@ -184,16 +212,23 @@ bool invoke(const MethodInfo& info, const std::vector<Arg>& args, Type want, jva
         jvalue result;
         result.j = 0;
         switch (want) {
-            case Type::Void: env->CallStaticVoidMethodA(info.classID, info.methodID, v); break;
+            case Type::Void:
+                env->CallStaticVoidMethodA(info.classID, info.methodID, v);
+                break;
             case Type::Boolean:
                 result.z = env->CallStaticBooleanMethodA(info.classID, info.methodID, v);
                 break;
-            case Type::Int: result.i = env->CallStaticIntMethodA(info.classID, info.methodID, v); break;
-            case Type::Long: result.j = env->CallStaticLongMethodA(info.classID, info.methodID, v); break;
+            case Type::Int:
+                result.i = env->CallStaticIntMethodA(info.classID, info.methodID, v);
+                break;
+            case Type::Long:
+                result.j = env->CallStaticLongMethodA(info.classID, info.methodID, v);
+                break;
             case Type::String:
                 result.l = env->CallStaticObjectMethodA(info.classID, info.methodID, v);
                 break;
-            default: break;
+            default:
+                break;
         }
         if (checkException(env, info.description + " threw")) {
             ok = false;
@@ -273,8 +308,8 @@ void MethodInfo::reset() {
 bool getStaticMethodInfo(MethodInfo& info, const std::string& classPath, const std::string& name,
                          const std::string& signature) {
     info.reset();
-    engine::log("jni: built without a Java VM: %s.%s%s cannot be found", classPath.c_str(),
-                name.c_str(), signature.c_str());
+    engine::log("jni: built without a Java VM: %s.%s%s cannot be found", classPath.c_str(), name.c_str(),
+                signature.c_str());
     return false;
 }
 
@@ -282,9 +317,7 @@ bool callVoid(const MethodInfo&, const std::vector<Arg>&) { return false; }
 std::optional<bool> callBoolean(const MethodInfo&, const std::vector<Arg>&) { return std::nullopt; }
 std::optional<int32_t> callInt(const MethodInfo&, const std::vector<Arg>&) { return std::nullopt; }
 std::optional<int64_t> callLong(const MethodInfo&, const std::vector<Arg>&) { return std::nullopt; }
-std::optional<std::string> callString(const MethodInfo&, const std::vector<Arg>&) {
-    return std::nullopt;
-}
+std::optional<std::string> callString(const MethodInfo&, const std::vector<Arg>&) { return std::nullopt; }
 
 bool registerNatives(const std::string& classPath, const std::vector<NativeMethod>&) {
     engine::log("jni: built without a Java VM: natives of %s not registered", classPath.c_str());
@@ -293,8 +326,8 @@ bool registerNatives(const std::string& classPath, const std::vector<NativeMetho
 
 #endif
 
-bool callStaticVoid(const std::string& classPath, const std::string& name,
-                    const std::string& signature, const std::vector<Arg>& args) {
+bool callStaticVoid(const std::string& classPath, const std::string& name, const std::string& signature,
+                    const std::vector<Arg>& args) {
     MethodInfo info;
     return getStaticMethodInfo(info, classPath, name, signature) && callVoid(info, args);
 }
@@ -321,8 +354,7 @@ std::optional<int64_t> callStaticLong(const std::string& classPath, const std::s
 }
 
 std::optional<std::string> callStaticString(const std::string& classPath, const std::string& name,
-                                            const std::string& signature,
-                                            const std::vector<Arg>& args) {
+                                            const std::string& signature, const std::vector<Arg>& args) {
     MethodInfo info;
     if (!getStaticMethodInfo(info, classPath, name, signature)) return std::nullopt;
     return callString(info, args);

@@ -169,8 +169,8 @@ jstring newString(JNIEnv* env, const std::string& text) {
         engine::log("jni: text of %zu UTF-16 units is too long for a Java string", units.size());
         return nullptr;
     }
-    jstring s = env->NewString(reinterpret_cast<const jchar*>(units.data()),
-                               static_cast<jsize>(units.size()));
+    jstring s =
+        env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
     if (checkException(env, "NewString failed") || !s) {
         if (s) env->DeleteLocalRef(s);
         return nullptr;

@@ -25,8 +25,7 @@ JavaVM* getJavaVM() { return g_vm.load(); }
 
 #if ENGINE_WITH_JVM
 
-bool startJavaVM(const std::string& classPath, const std::vector<std::string>& options,
-                 OutputHook hook) {
+bool startJavaVM(const std::string& classPath, const std::vector<std::string>& options, OutputHook hook) {
     if (getJavaVM()) {
         engine::log("jni: a Java VM runs already; it is kept");
         return true;
@@ -43,8 +42,7 @@ bool startJavaVM(const std::string& classPath, const std::vector<std::string>& o
     texts.insert(texts.end(), options.begin(), options.end());
     std::vector<JavaVMOption> vmOptions;
     for (auto& t : texts) vmOptions.push_back(JavaVMOption{const_cast<char*>(t.c_str()), nullptr});
-    if (hook)
-        vmOptions.push_back(JavaVMOption{const_cast<char*>("vfprintf"), reinterpret_cast<void*>(hook)});
+    if (hook) vmOptions.push_back(JavaVMOption{const_cast<char*>("vfprintf"), reinterpret_cast<void*>(hook)});
     JavaVMInitArgs args;
     args.version = JNI_VERSION_1_8;
     args.nOptions = static_cast<jint>(vmOptions.size());
