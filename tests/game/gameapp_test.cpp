@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../../host/frame_loop.h"
 #include "Core/AppMain.h"
 #include "Core/GameManager.h"
 #include "Core/SplashScene.h"
@@ -264,6 +265,33 @@ TEST_F(GameAppTest, ForegroundAfterTheTutorialMarksCancelsAndSettles) {
     engine::UserDefault::destroyInstance();
     EXPECT_TRUE(store()->getBoolForKey("will_enter_foreground", false));
     EXPECT_EQ(store()->getStringForKey("current_count"), "36000.000536");
+}
+
+// ---- the host's game time, which every scripted run of the app rests on ----
+
+TEST_F(GameAppTest, HostStepsSixtyTimesASecondAndMovesTheWallClock) {
+    host::FrameLoop loop;
+    std::vector<int64_t> steps;
+    auto step = [&](int64_t dt) { steps.push_back(dt); };
+    auto never = [] { return false; };
+
+    loop.run(500000, step, never);
+    loop.run(500000, step, never);
+    ASSERT_EQ(steps.size(), 60u);
+    for (int64_t dt : steps) EXPECT_TRUE(dt == 16666 || dt == 16667) << dt;
+    EXPECT_EQ(loop.elapsed(), 1000000);
+    EXPECT_EQ(engine::Clock::now(), kNewYear + 1);
+
+    steps.clear();
+    loop.run(3599 * 1000000LL + 10000, step, never);  // ends off the grid
+    EXPECT_EQ(steps.size(), 3599u * 60 + 1);
+    EXPECT_EQ(steps.back(), 10000);
+    EXPECT_EQ(engine::Clock::now(), kNewYear + 3600);
+    loop.run(6666, step, never);  // back on the grid
+    EXPECT_EQ(loop.elapsed() % 1000000, 16666);
+
+    int calls = 0;
+    EXPECT_FALSE(loop.run(1000000, step, [&] { return ++calls > 3; }));
 }
 
 }  // namespace
