@@ -97,7 +97,8 @@ enum class Kind { Text, Decimal, Int, Real, Bool, Map };
 
 bool hasKind(const Value& v, Kind k) {
     switch (k) {
-        case Kind::Text: return v.getType() == Type::STRING;
+        case Kind::Text:
+            return v.getType() == Type::STRING;
         case Kind::Decimal: {
             if (v.getType() != Type::STRING) return false;
             const std::string s = v.asString();
@@ -107,21 +108,30 @@ bool hasKind(const Value& v, Kind k) {
             return true;
         }
         case Kind::Int:
-        case Kind::Real: return v.getType() == Type::INTEGER || v.getType() == Type::DOUBLE;
-        case Kind::Bool: return v.getType() == Type::BOOLEAN;
-        case Kind::Map: return v.getType() == Type::MAP;
+        case Kind::Real:
+            return v.getType() == Type::INTEGER || v.getType() == Type::DOUBLE;
+        case Kind::Bool:
+            return v.getType() == Type::BOOLEAN;
+        case Kind::Map:
+            return v.getType() == Type::MAP;
     }
     return false;
 }
 
 const char* kindName(Kind k) {
     switch (k) {
-        case Kind::Text: return "text";
-        case Kind::Decimal: return "decimal text";
-        case Kind::Int: return "int";
-        case Kind::Real: return "real";
-        case Kind::Bool: return "bool";
-        case Kind::Map: return "map";
+        case Kind::Text:
+            return "text";
+        case Kind::Decimal:
+            return "decimal text";
+        case Kind::Int:
+            return "int";
+        case Kind::Real:
+            return "real";
+        case Kind::Bool:
+            return "bool";
+        case Kind::Map:
+            return "map";
     }
     return "?";
 }
@@ -140,14 +150,13 @@ std::vector<KeyPath> requiredPaths() {
     };
 
     texts("common.", {"unit", "unit_power", "class_unit"});
-    texts("dialog.", {"heart_confirm", "movie", "movie_res", "fernLoop", "plumet1",
-                      "reincarnation_header", "reincarnation_center1", "reincarnation_center2",
-                      "reincarnation_red", "review", "review_review", "review_res_text",
-                      "charges_res_text", "attack_item"});
+    texts("dialog.", {"heart_confirm", "movie", "movie_res", "fernLoop", "plumet1", "reincarnation_header",
+                      "reincarnation_center1", "reincarnation_center2", "reincarnation_red", "review",
+                      "review_review", "review_res_text", "charges_res_text", "attack_item"});
     add("dialog.movie_gift", Kind::Int);
 
-    texts("classes.", {"heading01", "heading02", "head_left", "head_right", "dialog_text1",
-                       "dialog_text2", "dialog_text3", "dialog_text4", "unknow"});
+    texts("classes.", {"heading01", "heading02", "head_left", "head_right", "dialog_text1", "dialog_text2",
+                       "dialog_text3", "dialog_text4", "unknow"});
     for (int level = 2; level <= 4; ++level) add("classes.mag." + std::to_string(level), Kind::Real);
     for (int c = 1; c <= 12; ++c) {
         const std::string cls = "classes." + std::to_string(c) + ".";
@@ -203,8 +212,8 @@ std::vector<KeyPath> requiredPaths() {
     texts("item.defense.1.", {"name", "path", "dialog_text"});
 
     texts("shop.", {"heading01", "heading02", "heading03", "defense", "defense_limit"});
-    texts("record.", {"heading01", "heading02", "heading03", "heading04", "complete.list",
-                      "complete.door", "complete.item"});
+    texts("record.", {"heading01", "heading02", "heading03", "heading04", "complete.list", "complete.door",
+                      "complete.item"});
     add("record.limit.door", Kind::Decimal);
     add("record.limit.item", Kind::Decimal);
     for (int n = 1; n <= 10; ++n) add("record.status." + std::to_string(n), Kind::Text);
@@ -227,8 +236,8 @@ TEST(GameData, HoldsEveryKeyTheGameReadsWithTheKindItsReaderExpects) {
             ADD_FAILURE() << "missing " << k.path;
             continue;
         }
-        EXPECT_TRUE(hasKind(*v, k.kind)) << k.path << " should be " << kindName(k.kind) << ", is "
-                                         << v->describe();
+        EXPECT_TRUE(hasKind(*v, k.kind))
+            << k.path << " should be " << kindName(k.kind) << ", is " << v->describe();
     }
     // "unlock" may be absent (it then counts as 0) but must be a number when present.
     for (int c = 1; c <= 12; ++c)
@@ -380,8 +389,8 @@ TEST(GameData, FormattedDialogTextsFitTheirBuffers) {
         const std::string group = text(fmt("classes.%d.group", c));
         fits(fmt("classes.%d.1.dialog_text", c), formatText(text(fmt("classes.%d.1.dialog_text", c)), {0}),
              99);
-        fits("classes.dialog_text1",
-             formatText(text("classes.dialog_text1"), {grouped(maxRelease) + unit}), 99);
+        fits("classes.dialog_text1", formatText(text("classes.dialog_text1"), {grouped(maxRelease) + unit}),
+             99);
         for (int level = 2; level <= 4; ++level) {
             const int mag = setting("classes.mag." + std::to_string(level))->asInt();
             fits(fmt("classes.dialog_text3 for class %d level %d", c, level),
@@ -389,15 +398,17 @@ TEST(GameData, FormattedDialogTextsFitTheirBuffers) {
             const Value* u = setting(fmt("classes.%d.%d.unlock", c, level));
             const long long unlock = u ? u->asInt64() : 0;
             fits(fmt("classes.dialog_text4 for class %d level %d", c, level),
-                 formatText(text("classes.dialog_text4"), {name1, grouped(unlock) + text("common.class_unit")}),
+                 formatText(text("classes.dialog_text4"),
+                            {name1, grouped(unlock) + text("common.class_unit")}),
                  99);
         }
-        fits(fmt("item.class.dialog_text1 for class %d", c), formatText(text("item.class.dialog_text1"), {group}),
-             99);
-        fits("item.class.dialog_text2", formatText(text("item.class.dialog_text2"), {grouped(maxItem) + unit}),
-             99);
+        fits(fmt("item.class.dialog_text1 for class %d", c),
+             formatText(text("item.class.dialog_text1"), {group}), 99);
+        fits("item.class.dialog_text2",
+             formatText(text("item.class.dialog_text2"), {grouped(maxItem) + unit}), 99);
         fits(fmt("item.class.dialog_text3 for class %d", c),
-             formatText(text("item.class.dialog_text3"), {group, power, setting("item.class.mag")->asDouble()}),
+             formatText(text("item.class.dialog_text3"),
+                        {group, power, setting("item.class.mag")->asDouble()}),
              99);
     }
     for (int level = 1; level <= 8; ++level) {
@@ -418,7 +429,8 @@ TEST(GameData, EconomyIsConsistentWithTheRulesThatDependOnIt) {
     // The first girl of the game costs 100; one class makes 100 per girl.
     EXPECT_EQ(text("classes.1.1.release"), "100");
     bool base100 = false;
-    for (int c = 1; c <= 12; ++c) base100 = base100 || setting(fmt("classes.%d.fecundity", c))->asDouble() == 100;
+    for (int c = 1; c <= 12; ++c)
+        base100 = base100 || setting(fmt("classes.%d.fecundity", c))->asDouble() == 100;
     EXPECT_TRUE(base100);
 
     // Each class costs more and makes more than the one before it.
@@ -487,10 +499,11 @@ TEST(GameData, StoryScenesAreCompleteAndCanAlwaysBeTappedThrough) {
             for (size_t i = 1; i <= count; ++i) {
                 const std::string at = where + "." + std::to_string(i);
                 const Value* line = find(*script, std::to_string(i));
-                ASSERT_TRUE(line && line->getType() == Type::MAP) << "lines must be numbered 1.." << count << ": "
-                                                                  << at;
+                ASSERT_TRUE(line && line->getType() == Type::MAP)
+                    << "lines must be numbered 1.." << count << ": " << at;
                 // Only the last line ends the scene; a scene without an end runs into empty lines.
-                EXPECT_EQ(member(*line, "finished").getType() == Type::BOOLEAN && member(*line, "finished").asBool(),
+                EXPECT_EQ(member(*line, "finished").getType() == Type::BOOLEAN &&
+                              member(*line, "finished").asBool(),
                           i == count)
                     << at;
                 for (const char* side : {"leftCharacter", "rightCharacter"}) {
@@ -520,7 +533,8 @@ TEST(GameData, StoryScenesAreCompleteAndCanAlwaysBeTappedThrough) {
     if (fileExists("cocostudio/ScenarioLayer.json")) {
         const std::string layout = readFile("cocostudio/ScenarioLayer.json");
         for (const std::string& img : images)
-            EXPECT_NE(layout.find("\"" + img + "\""), std::string::npos) << "ScenarioLayer.json has no " << img;
+            EXPECT_NE(layout.find("\"" + img + "\""), std::string::npos)
+                << "ScenarioLayer.json has no " << img;
     }
 }
 
@@ -535,7 +549,8 @@ void checkCutScene(const std::string& where, int steps, const std::set<int>& cha
         const bool narration = !member(*step, "show01").isNull();
         const bool chat = !narration && member(*step, "show02").getType() == Type::MAP;
         EXPECT_TRUE(narration || chat) << at;
-        EXPECT_EQ(chat, chatSteps.count(s) == 1) << at << (chat ? " is a chat message" : " is not a chat message");
+        EXPECT_EQ(chat, chatSteps.count(s) == 1)
+            << at << (chat ? " is a chat message" : " is not a chat message");
     }
 }
 
@@ -587,8 +602,8 @@ std::vector<std::string> loadedSheets() {
                           "cocostudio/common/head_foot.plist", "cocostudio/common/scenarioCommon.plist"})
         s.push_back(n);
     for (int i = 1; i <= 12; ++i) s.push_back(fmt("cocostudio/common/scenario%02d.plist", i));
-    for (const char* n : {"cocostudio/stage/stage.plist", "cocostudio/stage/shop.plist",
-                          "cocostudio/stage/record.plist"})
+    for (const char* n :
+         {"cocostudio/stage/stage.plist", "cocostudio/stage/shop.plist", "cocostudio/stage/record.plist"})
         s.push_back(n);
     return s;
 }
@@ -614,16 +629,16 @@ std::vector<std::string> requiredFrames() {
                               "upitem%02d_on.png", "upitem%02d_a_on.png"})
             f.push_back(fmt(p, j));
     }
-    for (const char* n : {"mein_upitem00.png", "home_tap.png", "kabi_item.png", "yajirushi2.png",
-                          "mousou_maru.png", "enemy00.png", "enemy01.png", "enemy_death00.png",
-                          "lifegauge_waku.png", "lifegauge.png", "hatena2.png", "box_on.png",
-                          "ed_clear.png", "love_icon.png", "no_chara.png", "volume_on.png",
-                          "volume_off.png", "prologue_icon.png", "ending_icon.png", "ending2_icon.png",
-                          "batch.png", "skip_button.png", "talk_bg.png"})
+    for (const char* n : {"mein_upitem00.png",  "home_tap.png",      "kabi_item.png",   "yajirushi2.png",
+                          "mousou_maru.png",    "enemy00.png",       "enemy01.png",     "enemy_death00.png",
+                          "lifegauge_waku.png", "lifegauge.png",     "hatena2.png",     "box_on.png",
+                          "ed_clear.png",       "love_icon.png",     "no_chara.png",    "volume_on.png",
+                          "volume_off.png",     "prologue_icon.png", "ending_icon.png", "ending2_icon.png",
+                          "batch.png",          "skip_button.png",   "talk_bg.png"})
         f.push_back(n);
-    for (const char* p : {"item.boost.1.path", "item.boost.2.path", "item.boost.3.path",
-                          "item.boost.99.path", "item.charges.1.path", "item.charges.2.path",
-                          "item.charges.3.path", "item.charges.4.path", "item.defense.1.path"})
+    for (const char* p : {"item.boost.1.path", "item.boost.2.path", "item.boost.3.path", "item.boost.99.path",
+                          "item.charges.1.path", "item.charges.2.path", "item.charges.3.path",
+                          "item.charges.4.path", "item.defense.1.path"})
         f.push_back(text(p));
     // The layouts' own frames, listed by their generator.
     std::istringstream used(readFile("cocostudio/frames-used.txt"));
@@ -633,8 +648,8 @@ std::vector<std::string> requiredFrames() {
         std::istringstream tokens(line);
         std::string tok;
         while (tokens >> tok)
-            if (tok.size() > 4 && (tok.compare(tok.size() - 4, 4, ".png") == 0 ||
-                                   tok.compare(tok.size() - 4, 4, ".jpg") == 0))
+            if (tok.size() > 4 &&
+                (tok.compare(tok.size() - 4, 4, ".png") == 0 || tok.compare(tok.size() - 4, 4, ".jpg") == 0))
                 f.push_back(tok);
     }
     return f;
@@ -644,14 +659,17 @@ bool parseRect(const std::string& s, int& x, int& y, int& w, int& h) {
     return std::sscanf(s.c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h) == 4;
 }
 
-bool parseSize(const std::string& s, int& w, int& h) { return std::sscanf(s.c_str(), "{%d,%d}", &w, &h) == 2; }
+bool parseSize(const std::string& s, int& w, int& h) {
+    return std::sscanf(s.c_str(), "{%d,%d}", &w, &h) == 2;
+}
 
 // Width and height from a PNG's header; false when it is not a PNG.
 bool pngSize(const std::string& data, int& w, int& h) {
     if (data.size() < 24 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || data.compare(12, 4, "IHDR") != 0)
         return false;
     auto be = [&](size_t at) {
-        return (static_cast<unsigned char>(data[at]) << 24) | (static_cast<unsigned char>(data[at + 1]) << 16) |
+        return (static_cast<unsigned char>(data[at]) << 24) |
+               (static_cast<unsigned char>(data[at + 1]) << 16) |
                (static_cast<unsigned char>(data[at + 2]) << 8) | static_cast<unsigned char>(data[at + 3]);
     };
     w = static_cast<int>(be(16));
@@ -694,7 +712,8 @@ TEST(SpriteSheets, EverySheetIsWellFormedAndEveryFrameTheGameNamesIsInOne) {
             EXPECT_TRUE(fresh) << kv.first << " is in " << it->second << " and " << sheet;
         }
     }
-    for (const std::string& frame : requiredFrames()) EXPECT_TRUE(owner.count(frame)) << "no sheet has " << frame;
+    for (const std::string& frame : requiredFrames())
+        EXPECT_TRUE(owner.count(frame)) << "no sheet has " << frame;
 
     // The engine's frame cache reads them the same way, as the loading scene does.
     engine::FileUtils::getInstance()->setSearchPaths({TEST_RESOURCES});
@@ -710,7 +729,8 @@ TEST(Pictures, LooseFilesTheCodeOpensByPathExist) {
     std::vector<std::string> files = {"splash_1136_h.png", "ccbResources/spacer.png", "twitter.png",
                                       "facebook.png", "line.png"};
     for (int c = 1; c <= 12; ++c)
-        for (int lv = 1; lv <= 4; ++lv) files.push_back(fmt("ccbResources/classes/%02d_lv%02d_on.png", c, lv));
+        for (int lv = 1; lv <= 4; ++lv)
+            files.push_back(fmt("ccbResources/classes/%02d_lv%02d_on.png", c, lv));
     for (const std::string& f : files) {
         int w = 0, h = 0;
         EXPECT_TRUE(pngSize(readFile(f), w, h) && w > 0 && h > 0) << f;
@@ -723,7 +743,8 @@ std::vector<long> codePoints(const std::string& s) {
         const auto c = static_cast<unsigned char>(s[i]);
         const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
         long cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-        for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        for (int k = 1; k < n && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         out.push_back(cp);
         i += n;
     }
@@ -732,11 +753,22 @@ std::vector<long> codePoints(const std::string& s) {
 
 // Texts that the code writes itself onto labels.
 const char* const kCodeTexts[] = {
-    "カビ防止剤を使用しました！", "/秒", "所持数：", "残り\n", "防止剤使用", "被害なし", "回", "倍",
-    "BGM", "SE", "+-,./0123456789", "00/00 00:00",
+    "カビ防止剤を使用しました！",
+    "/秒",
+    "所持数：",
+    "残り\n",
+    "防止剤使用",
+    "被害なし",
+    "回",
+    "倍",
+    "BGM",
+    "SE",
+    "+-,./0123456789",
+    "00/00 00:00",
     "万億兆京垓𥝱穣溝澗正載極恒河沙阿僧祇那由他不可思議無量大数",
     "今日も一日お疲れ様でした！\nプルマベッチ達の様子を見てみましょう！",
-    "カビが発生しています！\n退治しに行きましょう！！", "カビ防止剤で\nカビを防ぎました！",
+    "カビが発生しています！\n退治しに行きましょう！！",
+    "カビ防止剤で\nカビを防ぎました！",
     " !\"#$%&'()*+,-./:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~",
 };
 
@@ -778,8 +810,8 @@ TEST(Fonts, HaveAGlyphForEveryCharacterOfTheTexts) {
         EXPECT_TRUE(missing.empty()) << rel << " lacks" << list;
     }
     // Labels scale the game font by size / 40 and space lines 1.3 x 40 apart.
-    const auto plumet =
-        engine::BMFontConfiguration::parse(readFile("ccbResources/fonts/plumet.fnt"), res("ccbResources/fonts/plumet.fnt"));
+    const auto plumet = engine::BMFontConfiguration::parse(readFile("ccbResources/fonts/plumet.fnt"),
+                                                           res("ccbResources/fonts/plumet.fnt"));
     EXPECT_EQ(plumet->getFontSize(), 40.f);
     EXPECT_EQ(plumet->getLineHeight(), 52.f);
     auto advance = [&](uint32_t cp) { return plumet->glyph(cp) ? plumet->glyph(cp)->xAdvance : -1.f; };
