@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ protected:
     void SetUp() override {
         savedSearch_ = files()->getSearchPaths();
         files()->setSearchPaths({kFixtures});
-        saveDir_ = makeTempDir();
+        saveDir_ = newTempDir();
         ASSERT_FALSE(saveDir_.empty());
         files()->setWritablePath(saveDir_);
         engine::UserDefault::destroyInstance();
@@ -44,6 +45,14 @@ protected:
         engine::AudioEngine::getInstance()->reset();
         engine::UserDefault::destroyInstance();
         files()->setSearchPaths(savedSearch_);
+        std::error_code ignored;
+        for (const std::string& dir : tempDirs_) std::filesystem::remove_all(dir, ignored);
+    }
+
+    std::string newTempDir() {
+        std::string dir = makeTempDir();
+        if (!dir.empty()) tempDirs_.push_back(dir);
+        return dir;
     }
 
     static engine::FileUtils* files() { return engine::FileUtils::getInstance(); }
@@ -60,6 +69,7 @@ protected:
 
     std::string saveDir_;
     std::vector<std::string> savedSearch_;
+    std::vector<std::string> tempDirs_;
 };
 
 TEST_F(SoundsTest, PlayBgmByNumberPlaysTheLookedUpFileAndKeepsTheNumber) {
@@ -244,7 +254,7 @@ TEST_F(SoundsTest, MissingSoundsFilePlaysNothingWithOneLogLine) {
 }
 
 TEST_F(SoundsTest, SoundsFileIsReadAfreshOnEveryCall) {
-    const std::string dir = makeTempDir();
+    const std::string dir = newTempDir();
     ASSERT_FALSE(dir.empty());
     files()->setSearchPaths({dir, kFixtures});
     auto writeSounds = [&](const char* path21) {
