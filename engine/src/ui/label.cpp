@@ -72,8 +72,7 @@ bool Label::setBMFontFilePath(const std::string& fntFile, const Vec2& imageOffse
     type_ = LabelType::BMFONT;
     fontFile_ = fntFile;
     imageOffset_ = imageOffset;
-    font_ = BMFontConfiguration::cache(fntFile);
-    if (!font_) log("Label: no font %s; the label stays empty", fntFile.c_str());
+    font_ = BMFontConfiguration::cache(fntFile);  // logs a missing file
     loggedMissingGlyph_ = false;
     // A new font draws every letter anew.
     for (auto& s : letters_)
@@ -211,8 +210,9 @@ void Label::layout() {
     }
     if (firstMissing && !loggedMissingGlyph_) {
         loggedMissingGlyph_ = true;
-        log("Label: font %s has no glyph for U+%04X in \"%s\" (%zu missing); skipped", fontFile_.c_str(),
-            static_cast<unsigned>(firstMissing), text_.c_str(), missing_.size());
+        // The text itself may hold line breaks: keep the log to one line.
+        log("Label: font %s has no glyph for U+%04X (%zu missing in the text); skipped", fontFile_.c_str(),
+            static_cast<unsigned>(firstMissing), missing_.size());
     }
 
     // ---- break into lines ----
