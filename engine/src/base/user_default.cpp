@@ -34,6 +34,9 @@ const int64_t kCheckpointBytes = 1 << 20;
 // current pass (at most kGateWait) and the WAL restarts.
 const int64_t kGateBytes = 8 << 20;
 const auto kGateWait = std::chrono::microseconds(1500);
+// When the disk is too slow for that (the waits time out), the WAL grows on;
+// at twice the gate size a flush waits as long as the pass takes.
+const auto kHardGateWait = std::chrono::milliseconds(100);
 // No journal_size_limit: truncating the WAL inside the flush that restarts it
 // costs milliseconds. checkpoint() truncates it at background instead.
 // Small pages: a flush of a few keys writes a few small frames.
@@ -154,8 +157,24 @@ bool UserDefault::Impl::stepDone(sqlite3_stmt* s) {
     return rc == SQLITE_DONE || rc == SQLITE_ROW;
 }
 
+// SQLite would try to make sense of a damaged header and may touch the files
+// beside it; a file that is plainly not a database is refused before that.
+static bool hasDatabaseHeader(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return true;  // let SQLite report why it cannot be opened
+    char header[16] = {};
+    size_t n = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (n == 0) return true;  // an empty file is an empty database
+    return n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0;
+}
+
 OpenFailure UserDefault::Impl::tryOpen(std::string* why) {
     bool existed = fileExists(path);
+    if (existed && !hasDatabaseHeader(path)) {
+        *why = "not a SQLite database";
+        return OpenFailure::Unusable;
+    }
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -369,7 +388,9 @@ void UserDefault::Impl::waitForPass() {
     std::unique_lock<std::mutex> lock(workerMutex);
     uint64_t ticket = ++passRequested;
     workerWake.notify_one();
-    bool done = passDone.wait_for(lock, kGateWait, [&] { return passCompleted >= ticket; });
+    const bool hard = walFrames.load(std::memory_order_relaxed) >= 2 * gateFramesStep;
+    bool done = passDone.wait_for(lock, hard ? std::chrono::microseconds(kHardGateWait) : kGateWait,
+                                  [&] { return passCompleted >= ticket; });
     // A slow disk: go on, and wait again a little later.
     gateFrames = done ? gateFramesStep
                       : walFrames.load(std::memory_order_relaxed) + gateFramesStep / 8;

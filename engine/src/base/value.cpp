@@ -211,7 +211,7 @@ void Value::copyFrom(const Value& o) {
 }
 
 void Value::wrongKind(const char* wanted) const {
-    logOnce(format("Value: a %s read as %s", typeName(type_), wanted));
+    logOnce(format("Value: %s value read as %s", typeName(type_), wanted));
 }
 
 const char* Value::typeName(Type t) {
