@@ -197,7 +197,7 @@ TEST_F(ActionTest, CallFuncMayRemoveAndReleaseItsOwnNode) {
         auto node = addNode();
         weak = node;
         Node* raw = node.get();
-        node->runAction(Sequence::create({CallFunc::create([&] {
+        node->runAction(Sequence::create({CallFunc::create([&, raw] {
                                               raw->removeFromParent();
                                               aliveAfterRemoval = static_cast<bool>(weak);
                                               if (weak) raw->setPosition(1, 1);  // still usable
