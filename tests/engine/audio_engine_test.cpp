@@ -1,9 +1,10 @@
 // The audio engine over the silent recording backend.
+#include "engine/audio_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "engine/audio_engine.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
 

@@ -32,7 +32,8 @@ protected:
         director->reset();
     }
     // walk_a for `unitsA`, walk_b for `unitsB`, at `delay` seconds per unit.
-    static Ref<Animation> walk(float delay, bool restore, unsigned loops = 1, float unitsA = 1, float unitsB = 1) {
+    static Ref<Animation> walk(float delay, bool restore, unsigned loops = 1, float unitsA = 1,
+                               float unitsB = 1) {
         Ref<Animation> a = Animation::create();
         a->addSpriteFrameWithName("walk_a.png", unitsA);
         a->addSpriteFrameWithName("walk_b.png", unitsB);
@@ -56,8 +57,8 @@ TEST_F(AnimateTest, SwapsFramesOnTimeAndRestoresTheOriginal) {
     // The game's walk: 0.5 s per frame, back to the frame shown before.
     sprite->runAction(Animate::create(walk(0.5f, true)));
     EXPECT_EQ(sprite->getSpriteFrameName(), "walk_a.png");  // shown at once
-    EXPECT_EQ(framesAfterSteps(4, 250), (std::vector<std::string>{"walk_a.png", "walk_b.png", "walk_b.png",
-                                                                  "bubble.png"}));
+    EXPECT_EQ(framesAfterSteps(4, 250),
+              (std::vector<std::string>{"walk_a.png", "walk_b.png", "walk_b.png", "bubble.png"}));
     EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(sprite->getContentSize(), Size(70, 58));
 }

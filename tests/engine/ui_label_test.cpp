@@ -74,10 +74,9 @@ TEST_F(LabelTest, Utf8Decoding) {
         size_t units;
     };
     const Case cases[] = {
-        {"A\xE3\x81\x82", U"A\u3042", 2},
-        {"\xF0\xA5\x9D\xB1", U"\U00025771", 2},
-        {"\xC0\xAF", U"\uFFFD\uFFFD", 2},          // overlong
-        {"\xE3\x81", U"\uFFFD\uFFFD", 2},          // truncated
+        {"A\xE3\x81\x82", U"A\u3042", 2},           {"\xF0\xA5\x9D\xB1", U"\U00025771", 2},
+        {"\xC0\xAF", U"\uFFFD\uFFFD", 2},            // overlong
+        {"\xE3\x81", U"\uFFFD\uFFFD", 2},            // truncated
         {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", 3},  // encoded surrogate
     };
     for (const Case& c : cases) {
@@ -158,7 +157,8 @@ TEST_F(LabelTest, VerticalAlignmentWithinFixedDimensions) {
 
 TEST_F(LabelTest, WrapsBetweenLettersWithoutSpaces) {
     // Five 40-wide Japanese letters in 100: two per line.
-    Ref<Label> l = Label::createWithBMFont(kFont, "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x82\xE3\x81\x84\xE3\x81\x82");
+    Ref<Label> l =
+        Label::createWithBMFont(kFont, "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x82\xE3\x81\x84\xE3\x81\x82");
     l->setWidth(100);
     EXPECT_EQ(l->getStringNumLines(), 3);
     EXPECT_EQ(l->getContentSize(), Size(100, 120));  // setWidth fixes the width

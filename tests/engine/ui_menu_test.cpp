@@ -23,7 +23,9 @@ protected:
         director->reset();
         scene = Scene::create();
         director->runWithScene(scene);
-        auto record = [this](RefCounted* sender) { fired.push_back(static_cast<MenuItem*>(sender)->getTag()); };
+        auto record = [this](RefCounted* sender) {
+            fired.push_back(static_cast<MenuItem*>(sender)->getTag());
+        };
         // "AB" is 35 x 40, "ABC" 54 x 40 in the fixture font.
         first = MenuItemLabel::create(Label::createWithBMFont("ui/font.fnt", "AB"), record);
         first->setTag(10);
@@ -60,9 +62,9 @@ TEST_F(MenuTest, ItemsLineUpAroundTheMenuOrigin) {
 }
 
 TEST_F(MenuTest, FiresTheItemUnderTheRelease) {
-    tap(278, 500);  // first item's centre
+    tap(278, 500);     // first item's centre
     tap(260.5f, 480);  // its bottom-left corner: edges hit
-    tap(310, 500);  // the gap between the items
+    tap(310, 500);     // the gap between the items
     tap(352, 519);
     EXPECT_EQ(fired, (std::vector<int>{10, 10, 20}));
     EXPECT_FALSE(first->isSelected());

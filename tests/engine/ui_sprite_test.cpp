@@ -100,10 +100,10 @@ TEST_F(SpriteTest, Scale9InsetsAndSlices) {
     EXPECT_EQ(s->getContentSize(), Size(434, 86));
     std::array<Rect, 9> src, dst;
     s->getSlices(src, dst);
-    EXPECT_EQ(src[0], Rect(0, 0, 34, 28));        // top-left corner keeps its size
-    EXPECT_EQ(dst[0], Rect(0, 58, 34, 28));       // drawn at the top-left
-    EXPECT_EQ(dst[4], Rect(34, 28, 366, 30));     // the centre stretches
-    EXPECT_EQ(dst[8], Rect(400, 0, 34, 28));      // bottom-right corner
+    EXPECT_EQ(src[0], Rect(0, 0, 34, 28));     // top-left corner keeps its size
+    EXPECT_EQ(dst[0], Rect(0, 58, 34, 28));    // drawn at the top-left
+    EXPECT_EQ(dst[4], Rect(34, 28, 366, 30));  // the centre stretches
+    EXPECT_EQ(dst[8], Rect(400, 0, 34, 28));   // bottom-right corner
 
     // Zero insets: the middle third; oversized insets are clamped.
     s->setCapInsets(Rect::ZERO);

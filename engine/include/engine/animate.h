@@ -13,6 +13,8 @@
 // - The Animation is shared, not copied: clone() plays the same one.
 #pragma once
 
+#include <vector>
+
 #include "engine/action.h"
 #include "engine/animation_cache.h"
 #include "engine/sprite.h"
@@ -44,7 +46,6 @@ private:
     Ref<SpriteFrame> originalFrame_;
     Sprite* sprite_ = nullptr;
     int currentFrame_ = -1;
-    unsigned executedLoops_ = 0;
 };
 
 }  // namespace engine

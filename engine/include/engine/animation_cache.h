@@ -30,8 +30,8 @@ class Animation : public RefCounted {
 public:
     static Ref<Animation> create();
     // Every frame one unit long; null entries are skipped with a log line.
-    static Ref<Animation> createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit = 0.f,
-                                                 unsigned loops = 1);
+    static Ref<Animation> createWithSpriteFrames(const std::vector<SpriteFrame*>& frames,
+                                                 float delayPerUnit = 0.f, unsigned loops = 1);
 
     // Null is skipped with a log line.
     void addSpriteFrame(SpriteFrame* frame, float delayUnits = 1.f);

@@ -129,7 +129,7 @@ private:
         bool visible = false;  // a glyph is drawn at this index
         Rect rect;             // in the page
         int page = 0;
-        Vec2 center;           // in the label's content space
+        Vec2 center;  // in the label's content space
         Size size;
     };
     void layout();

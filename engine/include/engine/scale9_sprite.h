@@ -39,7 +39,8 @@ public:
     void setSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO, bool keepSize = false);
     void setSpriteFrame(const std::string& frameName, const Rect& capInsets = Rect::ZERO,
                         bool keepSize = false);
-    void setTexture(const std::string& pictureFile, const Rect& capInsets = Rect::ZERO, bool keepSize = false);
+    void setTexture(const std::string& pictureFile, const Rect& capInsets = Rect::ZERO,
+                    bool keepSize = false);
     SpriteFrame* getSpriteFrame() const { return picture_->getSpriteFrame(); }
     std::string getSpriteFrameName() const { return picture_->getSpriteFrameName(); }
     const std::string& getTextureFilename() const { return picture_->getTextureFilename(); }

@@ -14,7 +14,8 @@ float clamp(float v, float lo, float hi) {
     return v > hi ? hi : v;
 }
 
-RecordingAudioBackend::Call makeCall(const char* op, const std::string& path = std::string(), unsigned handle = 0) {
+RecordingAudioBackend::Call makeCall(const char* op, const std::string& path = std::string(),
+                                     unsigned handle = 0) {
     RecordingAudioBackend::Call c;
     c.op = op;
     c.path = path;
@@ -54,7 +55,9 @@ void RecordingAudioBackend::setMusicVolume(float volume) {
     c.volume = volume;
     record(c);
 }
-void RecordingAudioBackend::preloadMusic(const std::string& fullPath) { record(makeCall("preloadMusic", fullPath)); }
+void RecordingAudioBackend::preloadMusic(const std::string& fullPath) {
+    record(makeCall("preloadMusic", fullPath));
+}
 void RecordingAudioBackend::playEffect(unsigned handle, const std::string& fullPath, bool loop, float pitch,
                                        float pan, float gain) {
     Call c;
@@ -77,8 +80,12 @@ void RecordingAudioBackend::setEffectsVolume(float volume) {
     c.volume = volume;
     record(c);
 }
-void RecordingAudioBackend::preloadEffect(const std::string& fullPath) { record(makeCall("preloadEffect", fullPath)); }
-void RecordingAudioBackend::unloadEffect(const std::string& fullPath) { record(makeCall("unloadEffect", fullPath)); }
+void RecordingAudioBackend::preloadEffect(const std::string& fullPath) {
+    record(makeCall("preloadEffect", fullPath));
+}
+void RecordingAudioBackend::unloadEffect(const std::string& fullPath) {
+    record(makeCall("unloadEffect", fullPath));
+}
 
 // ---- AudioEngine ----
 

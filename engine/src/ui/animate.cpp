@@ -36,15 +36,14 @@ void Animate::startWithTarget(Node* target) {
     sprite_ = dynamic_cast<Sprite*>(target);
     if (!sprite_ && target) log("Animate: %s is not a sprite; no frames are shown", target->getClassName());
     currentFrame_ = -1;
-    executedLoops_ = 0;
     originalFrame_.reset();
     if (sprite_ && animation_ && animation_->getRestoreOriginalFrame()) {
         if (sprite_->getSpriteFrame())
             originalFrame_ = sprite_->getSpriteFrame();
         else if (sprite_->hasPicture())
-            originalFrame_ = SpriteFrame::create(sprite_->getTextureFilename(), sprite_->getTextureRect(),
-                                                 sprite_->isTextureRectRotated(), Vec2::ZERO,
-                                                 sprite_->getContentSize());
+            originalFrame_ =
+                SpriteFrame::create(sprite_->getTextureFilename(), sprite_->getTextureRect(),
+                                    sprite_->isTextureRectRotated(), Vec2::ZERO, sprite_->getContentSize());
     }
     update(0.f);
 }
@@ -54,13 +53,11 @@ void Animate::update(float t) {
     const unsigned loops = animation_->getLoops();
     float local;
     if (t >= 1.f) {
-        local = 1.f;
-        executedLoops_ = loops - 1;
+        local = 1.f;  // the end shows the last frame of the last round
     } else {
         float scaled = (t < 0.f ? 0.f : t) * static_cast<float>(loops);
         float round = std::floor(scaled);
         if (round > static_cast<float>(loops - 1)) round = static_cast<float>(loops - 1);
-        executedLoops_ = static_cast<unsigned>(round);
         local = scaled - round;
     }
     int index = 0;

@@ -29,7 +29,8 @@ Line splitLine(const std::string& text) {
         skipSpace();
         if (i >= n) break;
         std::string key;
-        while (i < n && text[i] != '=' && text[i] != ' ' && text[i] != '\t' && text[i] != '\r') key += text[i++];
+        while (i < n && text[i] != '=' && text[i] != ' ' && text[i] != '\t' && text[i] != '\r')
+            key += text[i++];
         std::string value;
         if (i < n && text[i] == '=') {
             ++i;
@@ -83,7 +84,8 @@ std::map<std::string, std::shared_ptr<const BMFontConfiguration>>& cacheMap() {
 
 }  // namespace
 
-std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::string& text, const std::string& fntPath) {
+std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::string& text,
+                                                                const std::string& fntPath) {
     auto font = std::make_shared<BMFontConfiguration>();
     font->path_ = fntPath;
     const std::string dir = directoryOf(fntPath);
@@ -128,8 +130,8 @@ std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::strin
             font->glyphs_[g.id] = g;
         } else if (line.tag == "kerning") {
             long long a = 0, b = 0;
-            if (integer(line, "first", a) && integer(line, "second", b) && a >= 0 && b >= 0 && a <= 0x10FFFF &&
-                b <= 0x10FFFF)
+            if (integer(line, "first", a) && integer(line, "second", b) && a >= 0 && b >= 0 &&
+                a <= 0x10FFFF && b <= 0x10FFFF)
                 font->kernings_[pairKey(uint32_t(a), uint32_t(b))] = number(line, "amount");
         }
     }

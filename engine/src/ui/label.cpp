@@ -274,8 +274,8 @@ void Label::layout() {
         // A token: one CJK character, or a run of other non-space characters.
         size_t end = i + 1;
         if (!isCJK(it.cp))
-            while (end < items.size() && items[end].cp != U'\n' && items[end].cp != U'\r' && !items[end].space &&
-                   !isCJK(items[end].cp))
+            while (end < items.size() && items[end].cp != U'\n' && items[end].cp != U'\r' &&
+                   !items[end].space && !isCJK(items[end].cp))
                 ++end;
         if (wrap > 0.f && lineHasGlyph && rightEdge(i, end) > wrap) newLine();
         for (size_t k = i; k < end; ++k) {

@@ -187,7 +187,8 @@ bool Menu::init() {
     listener_->onTouchMoved = [this](Touch* t, Event*) { touchMoved(t->getLocation()); };
     listener_->onTouchEnded = [this](Touch*, Event*) { touchEnded(); };
     listener_->onTouchCancelled = [this](Touch*, Event*) { touchCancelled(); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(),
+                                                                                          this);
     return true;
 }
 

@@ -10,7 +10,9 @@ Scale9Sprite::Scale9Sprite() : picture_(Sprite::create()) { setAnchorPoint(Vec2(
 
 Ref<Scale9Sprite> Scale9Sprite::create() { return createNode<Scale9Sprite>(); }
 
-Ref<Scale9Sprite> Scale9Sprite::create(const std::string& pictureFile) { return create(pictureFile, Rect::ZERO); }
+Ref<Scale9Sprite> Scale9Sprite::create(const std::string& pictureFile) {
+    return create(pictureFile, Rect::ZERO);
+}
 
 Ref<Scale9Sprite> Scale9Sprite::create(const std::string& pictureFile, const Rect& capInsets) {
     Ref<Scale9Sprite> s = create();
@@ -22,7 +24,8 @@ Ref<Scale9Sprite> Scale9Sprite::createWithSpriteFrameName(const std::string& fra
     return createWithSpriteFrameName(frameName, Rect::ZERO);
 }
 
-Ref<Scale9Sprite> Scale9Sprite::createWithSpriteFrameName(const std::string& frameName, const Rect& capInsets) {
+Ref<Scale9Sprite> Scale9Sprite::createWithSpriteFrameName(const std::string& frameName,
+                                                          const Rect& capInsets) {
     Ref<Scale9Sprite> s = create();
     if (s) s->setSpriteFrame(frameName, capInsets);
     return s;
@@ -90,9 +93,15 @@ void Scale9Sprite::setInsetsFromSides(float left, float top, float right, float 
     capInsets_ = Rect(left, top, o.width - left - right, o.height - top - bottom);
 }
 
-void Scale9Sprite::setInsetLeft(float v) { setInsetsFromSides(v, getInsetTop(), getInsetRight(), getInsetBottom()); }
-void Scale9Sprite::setInsetTop(float v) { setInsetsFromSides(getInsetLeft(), v, getInsetRight(), getInsetBottom()); }
-void Scale9Sprite::setInsetRight(float v) { setInsetsFromSides(getInsetLeft(), getInsetTop(), v, getInsetBottom()); }
+void Scale9Sprite::setInsetLeft(float v) {
+    setInsetsFromSides(v, getInsetTop(), getInsetRight(), getInsetBottom());
+}
+void Scale9Sprite::setInsetTop(float v) {
+    setInsetsFromSides(getInsetLeft(), v, getInsetRight(), getInsetBottom());
+}
+void Scale9Sprite::setInsetRight(float v) {
+    setInsetsFromSides(getInsetLeft(), getInsetTop(), v, getInsetBottom());
+}
 void Scale9Sprite::setInsetBottom(float v) {
     setInsetsFromSides(getInsetLeft(), getInsetTop(), getInsetRight(), v);
 }

@@ -49,7 +49,11 @@ std::string withoutExtension(const std::string& path) {
 
 SpriteFrame::SpriteFrame(const std::string& textureFile, const Rect& rect, bool rotated, const Vec2& offset,
                          const Size& originalSize)
-    : textureFile_(textureFile), rect_(rect), rotated_(rotated), offset_(offset), originalSize_(originalSize) {
+    : textureFile_(textureFile),
+      rect_(rect),
+      rotated_(rotated),
+      offset_(offset),
+      originalSize_(originalSize) {
     if (originalSize_.width <= 0.f || originalSize_.height <= 0.f) originalSize_ = rect.size;
 }
 
@@ -92,7 +96,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     return addSpriteFramesWithFileContent(text, full, withoutExtension(full) + ".png");
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& plistText, const std::string& sheetName,
+bool SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& plistText,
+                                                      const std::string& sheetName,
                                                       const std::string& textureFile) {
     if (sheets_.count(sheetName)) return true;
     ValueMap root = readPlistFromString(plistText);
