@@ -40,8 +40,8 @@
 // Its "children" go into the inner container, which starts scrolled to the
 // top.
 //
-// Defaults for "anchor": (0, 0) for Widget, Layout, Panel and ScrollView;
-// (0.5, 0.5) for ImageView, Button, Text, TextBMFont and LoadingBar.
+// Defaults for "anchor": (0, 0) for Layout, Panel and ScrollView; (0.5, 0.5)
+// for the others (Widget, ImageView, Button, Text, TextBMFont, LoadingBar).
 //
 // Errors never stop a load: a missing file, text that is not JSON or a root
 // that is not an object gives an empty Widget and one log line; a key of the

@@ -1,7 +1,7 @@
 // LoadingBar: a picture shown in part, from one side, by a percent (0 to
 // 100, clamped; non-finite values are refused with a log line). Direction
-// LEFT grows from the left edge, RIGHT from the right edge. Headless the
-// shown part is the renderer's texture rectangle cut to the percent.
+// LEFT grows from the left edge, RIGHT from the right edge; getShownRect()
+// is the part a renderer draws.
 #pragma once
 
 #include <string>

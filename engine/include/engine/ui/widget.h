@@ -14,11 +14,14 @@
 // clipping ancestor (a scroll view). Opacity plays no part: an opacity-0
 // widget still takes touches. A claimed touch reports, in this order:
 //   BEGAN; MOVED for every move (the widget is highlighted while the touch is
-//   over it); then ENDED when released over the widget, or CANCELED when
-//   released outside it, when the touch was cancelled, or when a scroll view
-//   above it started scrolling with this touch (that touch can no longer end
-//   on the widget).
+//   over it); then ENDED when released over the widget while it could still
+//   claim a touch there, or CANCELED when released outside it (or after it
+//   was hidden or disabled), when the touch was cancelled, or when a scroll
+//   view above it started scrolling with this touch (that touch can no
+//   longer end on the widget).
 // Click listeners are called after the touch listener's ENDED.
+// A widget's anchor starts at its centre (0.5, 0.5); layouts and scroll
+// views start at their bottom-left corner.
 //
 // Every touch phase is also offered to the widget ancestors
 // (interceptTouchEvent), which is how a scroll view notices a drag that
