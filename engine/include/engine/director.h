@@ -22,6 +22,7 @@
 // from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -121,7 +122,7 @@ private:
     int64_t lastDelta_ = 0;
     mutable std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
-    std::thread::id gameThread_;
+    std::atomic<std::thread::id> gameThread_;
 };
 
 }  // namespace engine
