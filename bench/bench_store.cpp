@@ -153,4 +153,11 @@ BENCHMARK(BM_RewriteFileAndRename)->Iterations(20000)->UseManualTime()->Unit(ben
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ::rmdir(benchDir().c_str());
+    return 0;
+}

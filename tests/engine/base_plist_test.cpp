@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -140,6 +141,7 @@ TEST_F(FileUtilsTest, ResolvesAgainstSearchPathsInOrder) {
     EXPECT_EQ(fu()->getStringFromFile("missing.txt"), "");
     EXPECT_TRUE(fu()->getValueMapFromFile("missing.plist").empty());
     EXPECT_EQ(capture.lines().size(), 2u);
+    std::system(("rm -rf '" + root + "'").c_str());
 }
 
 TEST_F(FileUtilsTest, DefaultsAndPlistFromSearchPath) {
@@ -152,11 +154,13 @@ TEST_F(FileUtilsTest, DefaultsAndPlistFromSearchPath) {
 TEST_F(FileUtilsTest, WritablePathIsCreatedAndEndsWithSlash) {
     std::string saved = fu()->getWritablePath();
     EXPECT_EQ(saved.back(), '/');
-    std::string dir = std::string(TEST_BINARY_DIR) + engine::format("/writable-%d/a/b", getpid());
+    std::string top = std::string(TEST_BINARY_DIR) + engine::format("/writable-%d", getpid());
+    std::string dir = top + "/a/b";
     fu()->setWritablePath(dir);
     EXPECT_EQ(fu()->getWritablePath(), dir + "/");
     EXPECT_TRUE(fu()->isDirectoryExist(dir));
     fu()->setWritablePath(saved);
+    std::system(("rm -rf '" + top + "'").c_str());
 }
 
 }  // namespace

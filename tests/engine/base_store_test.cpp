@@ -40,7 +40,7 @@ protected:
         UserDefault::destroyInstance();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::string(TEST_BINARY_DIR) +
-               engine::format("/store-%d/%s/", static_cast<int>(getpid()), info->name());
+               engine::format("/store-%d-%s/", static_cast<int>(getpid()), info->name());
         std::system(("rm -rf '" + dir_ + "'").c_str());
         engine::FileUtils::getInstance()->setWritablePath(dir_);
         file_ = dir_ + "UserDefault.sqlite";
