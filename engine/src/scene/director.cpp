@@ -136,7 +136,7 @@ void Director::applyPendingScene() {
         Ref<Scene> out = transition->takeOutScene();
         running_ = nullptr;
         endScene(transition);
-        endScene(out.get());
+        if (out != in) endScene(out.get());  // a fade into the same scene keeps it
         if (next == in) {
             running_ = next;
             unblockTouch();
