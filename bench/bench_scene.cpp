@@ -22,7 +22,8 @@ Ref<Scene> busyScene(int nodes, int* ticks) {
         scene->addChild(n, i % 7);
         n->schedule([ticks](float) { ++*ticks; }, 0.05f, "tick");
         n->runAction(RepeatForever::create(
-            Sequence::create({MoveBy::create(0.5f, Vec2(10, 0)), FadeTo::create(0.25f, 100), MoveBy::create(0.5f, Vec2(-10, 0))})));
+            Sequence::create({MoveBy::create(0.5f, Vec2(10, 0)), FadeTo::create(0.25f, 100),
+                              MoveBy::create(0.5f, Vec2(-10, 0))})));
     }
     return scene;
 }

@@ -91,7 +91,8 @@ TEST_F(ActionTest, IntervalActionEndsExactlyAtItsDuration) {
 
 TEST_F(ActionTest, JumpArcsAboveThePathAndMoveByStacksWithIt) {
     auto node = addNode();
-    node->runAction(Spawn::create({JumpBy::create(1.f, Vec2(0, 0), 40.f, 1), MoveBy::create(1.f, Vec2(100, 0))}));
+    node->runAction(
+        Spawn::create({JumpBy::create(1.f, Vec2(0, 0), 40.f, 1), MoveBy::create(1.f, Vec2(100, 0))}));
     steps(5, kTenth);
     EXPECT_FLOAT_EQ(node->getPositionY(), 40.f);  // top of the single arc
     EXPECT_FLOAT_EQ(node->getPositionX(), 50.f);
@@ -102,16 +103,17 @@ TEST_F(ActionTest, JumpArcsAboveThePathAndMoveByStacksWithIt) {
 TEST_F(ActionTest, SequenceTimingIsExactAndInstantActionsRunBetween) {
     auto node = addNode();
     std::vector<uint64_t> at;
-    node->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { at.push_back(director->getFrameCount()); }),
-                                      DelayTime::create(0.5f),
-                                      CallFunc::create([&] { at.push_back(director->getFrameCount()); })}));
+    node->runAction(Sequence::create(
+        {DelayTime::create(0.5f), CallFunc::create([&] { at.push_back(director->getFrameCount()); }),
+         DelayTime::create(0.5f), CallFunc::create([&] { at.push_back(director->getFrameCount()); })}));
     steps(12, kTenth);
     EXPECT_EQ(at, (std::vector<uint64_t>{5, 10}));
 }
 
 TEST_F(ActionTest, SequencePassesLeftoverTimeToTheNextAction) {
     auto node = addNode();
-    node->runAction(Sequence::create({MoveBy::create(0.15f, Vec2(15, 0)), MoveBy::create(0.1f, Vec2(0, 10))}));
+    node->runAction(
+        Sequence::create({MoveBy::create(0.15f, Vec2(15, 0)), MoveBy::create(0.1f, Vec2(0, 10))}));
     director->stepMicros(200000);
     EXPECT_FLOAT_EQ(node->getPositionX(), 15.f);
     EXPECT_FLOAT_EQ(node->getPositionY(), 5.f);
@@ -155,7 +157,8 @@ TEST_F(ActionTest, RepeatRunsNRoundsEachFromTheNodesStateThen) {
 TEST_F(ActionTest, RepeatForeverNeverEndsAndCatchesUpALongStep) {
     auto node = addNode();
     int calls = 0;
-    node->runAction(RepeatForever::create(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })})));
+    node->runAction(RepeatForever::create(
+        Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })})));
     steps(10, kTenth);
     EXPECT_EQ(calls, 10);
     director->stepMicros(350000);
@@ -181,10 +184,10 @@ TEST_F(ActionTest, EaseOutIsAheadOfLinearAndKeepsTheEnds) {
 TEST_F(ActionTest, EaseOverASequenceKeepsItsOrder) {
     auto node = addNode();
     std::vector<int> order;
-    node->runAction(EaseOut::create(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { order.push_back(1); }),
-                                                      DelayTime::create(0.5f),
-                                                      CallFunc::create([&] { order.push_back(2); })}),
-                                    3.f));
+    node->runAction(EaseOut::create(
+        Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { order.push_back(1); }),
+                          DelayTime::create(0.5f), CallFunc::create([&] { order.push_back(2); })}),
+        3.f));
     steps(10, kTenth);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
@@ -228,9 +231,10 @@ TEST_F(ActionTest, StopAllActionsFromInsideAnActionsOwnStep) {
     auto node = addNode();
     int later = 0;
     node->runAction(MoveBy::create(1.f, Vec2(100, 0)));
-    node->runAction(Spawn::create({Sequence::create({DelayTime::create(0.2f), CallFunc::create([&] { node->stopAllActions(); }),
-                                                     CallFunc::create([&] { ++later; })}),
-                                   FadeOut::create(1.f)}));
+    node->runAction(Spawn::create(
+        {Sequence::create({DelayTime::create(0.2f), CallFunc::create([&] { node->stopAllActions(); }),
+                           CallFunc::create([&] { ++later; })}),
+         FadeOut::create(1.f)}));
     auto* tagged = node->runAction(RepeatForever::create(DelayTime::create(0.1f)));
     tagged->setTag(7);
     steps(3, kTenth);
@@ -246,9 +250,10 @@ TEST_F(ActionTest, StopAllActionsFromInsideAnActionsOwnStep) {
 TEST_F(ActionTest, StoppingItselfByTagFromInside) {
     auto node = addNode();
     int calls = 0;
-    auto* a = node->runAction(RepeatForever::create(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] {
-                                                                          if (++calls == 2) node->stopActionByTag(3);
-                                                                      })})));
+    auto* a = node->runAction(
+        RepeatForever::create(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] {
+                                                    if (++calls == 2) node->stopActionByTag(3);
+                                                })})));
     a->setTag(3);
     steps(6, kTenth);
     EXPECT_EQ(calls, 2);
@@ -318,7 +323,8 @@ TEST_F(ActionTest, CloneRunsIndependentlyAndRunningTwiceRunsACopy) {
 
 TEST_F(ActionTest, BadChildrenAreSkippedWithALogLine) {
     LogCapture capture;
-    auto seq = Sequence::create({nullptr, RepeatForever::create(DelayTime::create(1.f)), DelayTime::create(0.2f)});
+    auto seq =
+        Sequence::create({nullptr, RepeatForever::create(DelayTime::create(1.f)), DelayTime::create(0.2f)});
     EXPECT_EQ(seq->getDurationMicros(), 200000);
     EXPECT_TRUE(capture.contains("no end"));
     EXPECT_EQ(addNode()->runAction(nullptr), nullptr);

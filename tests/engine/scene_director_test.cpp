@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 1536 x 2048 (0.75): show-all, scaled by 2048 / 1136 and letterboxed left and right.
         PolicyCase{1536, 2048, ResolutionPolicy::SHOW_ALL, Size(640, 1136), 2048.f / 1136.f, 2048.f / 1136.f,
                    Rect((1536 - 640 * (2048.f / 1136.f)) / 2, 0, 640 * (2048.f / 1136.f), 2048)},
-        PolicyCase{640, 1136, ResolutionPolicy::FIXED_WIDTH, Size(640, 1136), 1.f, 1.f, Rect(0, 0, 640, 1136)}));
+        PolicyCase{640, 1136, ResolutionPolicy::FIXED_WIDTH, Size(640, 1136), 1.f, 1.f,
+                   Rect(0, 0, 640, 1136)}));
 
 TEST_F(DirectorTest, AnEmptyWindowIsNeverDividedBy) {
     LogCapture capture;

@@ -95,7 +95,7 @@ TEST_F(NodeTest, CascadingOpacityAndColour) {
 
     root->setCascadeOpacityEnabled(true);
     root->setCascadeColorEnabled(true);
-    EXPECT_EQ(mid->getDisplayedOpacity(), 64);  // 128 * 128 / 255
+    EXPECT_EQ(mid->getDisplayedOpacity(), 64);    // 128 * 128 / 255
     EXPECT_EQ(leaf->getDisplayedOpacity(), 255);  // mid does not cascade
     mid->setCascadeOpacityEnabled(true);
     mid->setCascadeColorEnabled(true);

@@ -37,7 +37,8 @@ TEST_F(NotificationTest, TheObjectIsPassedThrough) {
     };
     Ref<Payload> payload = makeRef<Payload>();
     int seen = 0;
-    nc->addObserver(&a, [&](RefCounted* o) { seen = static_cast<Payload*>(o)->value; }, "x");
+    nc->addObserver(
+        &a, [&](RefCounted* o) { seen = static_cast<Payload*>(o)->value; }, "x");
     nc->post("x", payload.get());
     EXPECT_EQ(seen, 7);
     EXPECT_EQ(payload->referenceCount(), 1);
@@ -45,15 +46,18 @@ TEST_F(NotificationTest, TheObjectIsPassedThrough) {
 
 TEST_F(NotificationTest, ObserversRemovedDuringAPostAreSkipped) {
     bool first = true;
-    nc->addObserver(&a, [&](RefCounted*) {
-        calls.push_back("a");
-        if (!first) return;
-        first = false;
-        nc->removeObserver(&b, "n");      // b is skipped
-        nc->removeAllObservers(&c);       // c's target goes (like a destructor)
-        nc->addObserver(&a, record("late"), "n2");
-        nc->addObserver(&b, record("new-b"), "n");  // not in this post's snapshot
-    }, "n");
+    nc->addObserver(
+        &a,
+        [&](RefCounted*) {
+            calls.push_back("a");
+            if (!first) return;
+            first = false;
+            nc->removeObserver(&b, "n");  // b is skipped
+            nc->removeAllObservers(&c);   // c's target goes (like a destructor)
+            nc->addObserver(&a, record("late"), "n2");
+            nc->addObserver(&b, record("new-b"), "n");  // not in this post's snapshot
+        },
+        "n");
     nc->addObserver(&b, record("b"), "n");
     nc->addObserver(&c, record("c"), "n");
     nc->post("n");
@@ -64,10 +68,13 @@ TEST_F(NotificationTest, ObserversRemovedDuringAPostAreSkipped) {
 }
 
 TEST_F(NotificationTest, AnObserverMayRemoveItselfDuringThePost) {
-    nc->addObserver(&a, [&](RefCounted*) {
-        calls.push_back("a");
-        nc->removeAllObservers(&a);
-    }, "n");
+    nc->addObserver(
+        &a,
+        [&](RefCounted*) {
+            calls.push_back("a");
+            nc->removeAllObservers(&a);
+        },
+        "n");
     nc->addObserver(&b, record("b"), "n");
     nc->post("n");
     nc->post("n");
@@ -75,16 +82,22 @@ TEST_F(NotificationTest, AnObserverMayRemoveItselfDuringThePost) {
 }
 
 TEST_F(NotificationTest, NestedPostsRunCompletelyInside) {
-    nc->addObserver(&a, [&](RefCounted*) {
-        calls.push_back("a:outer");
-        nc->post("inner");
-        calls.push_back("a:after");
-    }, "outer");
+    nc->addObserver(
+        &a,
+        [&](RefCounted*) {
+            calls.push_back("a:outer");
+            nc->post("inner");
+            calls.push_back("a:after");
+        },
+        "outer");
     nc->addObserver(&b, record("b:outer"), "outer");
-    nc->addObserver(&b, [&](RefCounted*) {
-        calls.push_back("b:inner");
-        nc->removeObserver(&b, "outer");  // removed inside the nested post: skipped by the outer one
-    }, "inner");
+    nc->addObserver(
+        &b,
+        [&](RefCounted*) {
+            calls.push_back("b:inner");
+            nc->removeObserver(&b, "outer");  // removed inside the nested post: skipped by the outer one
+        },
+        "inner");
     nc->post("outer");
     EXPECT_EQ(calls, (std::vector<std::string>{"a:outer", "b:inner", "a:after"}));
 }

@@ -84,7 +84,7 @@ TEST_F(SchedulerTest, ReschedulingAPendingOnceTimerKeepsItsRemainingDelay) {
     int calls = 0;
     auto fn = [&](float) { ++calls; };
     node->scheduleOnce(fn, 10.f, "raid");
-    steps(80, 50000);  // 4 s
+    steps(80, 50000);                       // 4 s
     node->scheduleOnce(fn, 100.f, "raid");  // the re-arm does not move the pending timer
     steps(119, 50000);                      // 9.95 s
     EXPECT_EQ(calls, 0);
@@ -98,9 +98,9 @@ TEST_F(SchedulerTest, ReschedulingARepeatingTimerChangesOnlyTheLaterIntervals) {
     std::vector<int64_t> at;
     auto fn = [&](float) { at.push_back(director->getTotalMicros()); };
     node->schedule(fn, 1.f, "pulse");
-    steps(5, 100000);              // 0.5 s in
+    steps(5, 100000);  // 0.5 s in
     node->schedule(fn, 2.f, "pulse");
-    steps(40, 100000);             // to 4.5 s
+    steps(40, 100000);  // to 4.5 s
     // total time is counted after the step, so a call during step k reads (k-1) steps
     ASSERT_EQ(at.size(), 2u);
     EXPECT_EQ(at[0], 900000);   // the call at 1.0 s kept its place
@@ -251,7 +251,12 @@ TEST_F(SchedulerTest, ACallbackThatDestroysItsNodeIsSafe) {
     auto node = addNode();
     Weak<Node> weak(node);
     int other = 0;
-    node->schedule([&](float) { node->removeFromParent(); node = nullptr; }, 0.1f, "kill");
+    node->schedule(
+        [&](float) {
+            node->removeFromParent();
+            node = nullptr;
+        },
+        0.1f, "kill");
     weak->schedule([&](float) { ++other; }, 0.1f, "other");
     steps(3, 100000);
     EXPECT_FALSE(weak);

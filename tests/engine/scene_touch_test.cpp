@@ -37,12 +37,12 @@ protected:
 };
 
 TEST_F(TouchTest, FixedNegativeThenSceneGraphTopmostFirstThenFixedPositive) {
-    auto back = addNode();          // z 0, first
-    auto front = Node::create();    // z 5, drawn last
+    auto back = addNode();        // z 0, first
+    auto front = Node::create();  // z 5, drawn last
     scene->addChild(front, 5);
-    auto under = Node::create();    // child of front with z < 0: drawn before front
+    auto under = Node::create();  // child of front with z < 0: drawn before front
     front->addChild(under, -1);
-    auto over = addNode(back);      // child of back: drawn after back, before front
+    auto over = addNode(back);  // child of back: drawn after back, before front
 
     dispatcher->addEventListenerWithFixedPriority(recorder("+5", false), 5);
     dispatcher->addEventListenerWithSceneGraphPriority(recorder("back", false), back);
@@ -55,8 +55,9 @@ TEST_F(TouchTest, FixedNegativeThenSceneGraphTopmostFirstThenFixedPositive) {
     dispatcher->addEventListenerWithFixedPriority(recorder("+1", false), 1);
 
     EXPECT_FALSE(dispatcher->dispatchTouch(TouchPhase::Began, Vec2(1, 1)));
-    EXPECT_EQ(calls, (std::vector<std::string>{"-100:began", "-1:began", "front:began", "front2:began", "under:began",
-                                               "over:began", "back:began", "+1:began", "+5:began"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"-100:began", "-1:began", "front:began", "front2:began",
+                                        "under:began", "over:began", "back:began", "+1:began", "+5:began"}));
     calls.clear();
     dispatcher->dispatchTouch(TouchPhase::Ended, Vec2(1, 1));
     EXPECT_TRUE(calls.empty());  // nobody claimed it

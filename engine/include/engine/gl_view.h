@@ -29,7 +29,8 @@ public:
     static constexpr float kDefaultFrameHeight = 1136.f;
 
     static Ref<GLView> create(const std::string& viewName);
-    static Ref<GLView> createWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor = 1.f);
+    static Ref<GLView> createWithRect(const std::string& viewName, const Rect& rect,
+                                      float frameZoomFactor = 1.f);
 
     explicit GLView(const std::string& viewName);
 

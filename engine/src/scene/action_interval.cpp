@@ -80,7 +80,8 @@ Ref<Sequence> Sequence::createWithVector(const std::vector<Action*>& actions) {
     return makeRef<Sequence>(finiteChildren(actions, "Sequence"));
 }
 
-Sequence::Sequence(std::vector<Ref<FiniteTimeAction>> actions) : ActionInterval(0.f), actions_(std::move(actions)) {
+Sequence::Sequence(std::vector<Ref<FiniteTimeAction>> actions)
+    : ActionInterval(0.f), actions_(std::move(actions)) {
     int64_t total = 0;
     for (const auto& a : actions_) total += a->getDurationMicros();
     setDurationMicros(total);
@@ -195,7 +196,8 @@ Repeat::Repeat(Ref<FiniteTimeAction> inner, unsigned times)
     : ActionInterval(0.f), inner_(std::move(inner)), times_(times) {
     int64_t d = inner_->getDurationMicros();
     int64_t cap = std::numeric_limits<int64_t>::max() / 2;
-    setDurationMicros(d > 0 && static_cast<int64_t>(times_) > cap / d ? cap : d * static_cast<int64_t>(times_));
+    setDurationMicros(d > 0 && static_cast<int64_t>(times_) > cap / d ? cap
+                                                                      : d * static_cast<int64_t>(times_));
 }
 
 Ref<Action> Repeat::clone() const { return finishClone(makeRef<Repeat>(cloneAs(inner_.get()), times_)); }
@@ -251,7 +253,9 @@ Ref<RepeatForever> RepeatForever::create(Action* action) {
 
 RepeatForever::RepeatForever(Ref<FiniteTimeAction> inner) : inner_(std::move(inner)) {}
 
-Ref<Action> RepeatForever::clone() const { return tagged(makeRef<RepeatForever>(cloneAs(inner_.get())), getTag()); }
+Ref<Action> RepeatForever::clone() const {
+    return tagged(makeRef<RepeatForever>(cloneAs(inner_.get())), getTag());
+}
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -450,7 +454,8 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (!target_) return;
-    target_->setColor(Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
+    target_->setColor(
+        Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
 }
 
 }  // namespace engine

@@ -33,7 +33,8 @@ void GLView::setFrameSize(float width, float height) {
                             ? requestedDesign_
                             : Size(kDefaultFrameWidth, kDefaultFrameHeight);
         log("GLView: frame size %gx%g is not usable; using %gx%g", static_cast<double>(width),
-            static_cast<double>(height), static_cast<double>(fallback.width), static_cast<double>(fallback.height));
+            static_cast<double>(height), static_cast<double>(fallback.width),
+            static_cast<double>(fallback.height));
         frameSize_ = fallback;
     }
     update();
@@ -41,7 +42,8 @@ void GLView::setFrameSize(float width, float height) {
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     if (!usableSize(width, height)) {
-        log("GLView: design resolution %gx%g refused", static_cast<double>(width), static_cast<double>(height));
+        log("GLView: design resolution %gx%g refused", static_cast<double>(width),
+            static_cast<double>(height));
         return;
     }
     if (policy == ResolutionPolicy::UNKNOWN) {
@@ -91,7 +93,8 @@ void GLView::update() {
 
 Size GLView::getVisibleSize() const {
     if (policy_ == ResolutionPolicy::UNKNOWN) return frameSize_;
-    if (policy_ == ResolutionPolicy::NO_BORDER) return Size(frameSize_.width / scaleX_, frameSize_.height / scaleY_);
+    if (policy_ == ResolutionPolicy::NO_BORDER)
+        return Size(frameSize_.width / scaleX_, frameSize_.height / scaleY_);
     return designSize_;
 }
 

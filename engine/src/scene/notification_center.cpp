@@ -9,7 +9,8 @@ NotificationCenter* NotificationCenter::getInstance() {
     return instance;
 }
 
-void NotificationCenter::addObserver(void* target, std::function<void(RefCounted*)> fn, const std::string& name) {
+void NotificationCenter::addObserver(void* target, std::function<void(RefCounted*)> fn,
+                                     const std::string& name) {
     if (hasObserver(target, name)) return;
     auto o = std::make_shared<Observer>();
     o->target = target;
@@ -38,8 +39,9 @@ void NotificationCenter::removeObserver(void* target, const std::string& name) {
 
 int NotificationCenter::removeAllObservers(void* target) {
     std::vector<std::shared_ptr<Observer>> gone;
-    auto mid = std::stable_partition(observers_.begin(), observers_.end(),
-                                     [target](const std::shared_ptr<Observer>& o) { return o->target != target; });
+    auto mid =
+        std::stable_partition(observers_.begin(), observers_.end(),
+                              [target](const std::shared_ptr<Observer>& o) { return o->target != target; });
     gone.assign(mid, observers_.end());
     observers_.erase(mid, observers_.end());
     for (auto& o : gone) o->removed = true;

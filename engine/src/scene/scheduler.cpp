@@ -114,7 +114,8 @@ void Scheduler::compact() {
     // Moved out first: a dying callback may own a node whose destructor calls back in.
     auto mid = std::stable_partition(timers_.begin(), timers_.end(),
                                      [](const std::shared_ptr<Timer>& t) { return !t->dead; });
-    std::vector<std::shared_ptr<Timer>> dead(std::make_move_iterator(mid), std::make_move_iterator(timers_.end()));
+    std::vector<std::shared_ptr<Timer>> dead(std::make_move_iterator(mid),
+                                             std::make_move_iterator(timers_.end()));
     timers_.erase(mid, timers_.end());
     hasDead_ = false;
     dead.clear();

@@ -24,8 +24,9 @@ void TransitionScene::begin(Scene* outgoing) {
 void TransitionScene::advance(int64_t dt) {
     if (finished_) return;
     elapsed_ += std::max<int64_t>(dt, 0);
-    float p = duration_ <= 0 ? 1.f
-                             : static_cast<float>(std::min<double>(1.0, static_cast<double>(elapsed_) / duration_));
+    float p = duration_ <= 0
+                  ? 1.f
+                  : static_cast<float>(std::min<double>(1.0, static_cast<double>(elapsed_) / duration_));
     onProgress(p);
     if (elapsed_ >= duration_) {
         finished_ = true;
@@ -44,7 +45,8 @@ Ref<TransitionFade> TransitionFade::create(float seconds, Scene* scene, const Co
     return createNode<TransitionFade>(seconds, scene, color);
 }
 
-TransitionFade::TransitionFade(float seconds, Scene* scene, const Color3B& color) : TransitionScene(seconds, scene) {
+TransitionFade::TransitionFade(float seconds, Scene* scene, const Color3B& color)
+    : TransitionScene(seconds, scene) {
     Size s = getContentSize();
     cover_ = LayerColor::create(Color4B(color, 0), s.width, s.height);
     addChild(cover_, INT_MAX);
