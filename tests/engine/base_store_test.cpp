@@ -375,9 +375,9 @@ TEST_F(StoreTest, CheckpointFoldsTheLogIntoTheDatabase) {
 }
 
 TEST_F(StoreTest, BackToBackFlushesKeepTheLogBounded) {
-    // Without a working checkpoint the log would pass 35 MB here.
+    // Without a working checkpoint the log would reach about 50 MB here.
     off_t largest = 0;
-    for (int i = 0; i < 15000; ++i) {
+    for (int i = 0; i < 25000; ++i) {
         ud()->setIntegerForKey("a", i);
         ud()->setIntegerForKey("m", i);
         ud()->setIntegerForKey("z", i);
@@ -386,8 +386,8 @@ TEST_F(StoreTest, BackToBackFlushesKeepTheLogBounded) {
         ud()->flush();
         if (i % 500 == 0) largest = std::max(largest, fileSize(file_ + "-wal"));
     }
-    EXPECT_LT(largest, 20 << 20);
-    EXPECT_EQ(reopen()->getIntegerForKey("m"), 14999);
+    EXPECT_LT(largest, 40 << 20);
+    EXPECT_EQ(reopen()->getIntegerForKey("m"), 24999);
 }
 
 }  // namespace

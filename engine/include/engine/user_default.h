@@ -5,9 +5,11 @@
 // mark the key; flush() writes only the keys changed since the last flush, in
 // one SQLite transaction (WAL), so a crash leaves the old or the new state.
 // Keys and values reach SQLite only as bound parameters.
-// The WAL checkpoint never runs inside a flush: a worker thread checkpoints
-// passively once the log grows, and checkpoint() lets the app do it at
-// background. A corrupt or unreadable file is moved aside
+// The WAL checkpoint never runs inside a flush: a worker thread on its own
+// connection checkpoints passively once the log grows, and checkpoint() lets
+// the app fold and truncate it at background. Only flushes that come back to
+// back (headless runs) can outpace the worker; then one flush in a few
+// thousand waits briefly for it so that the log stays bounded. A corrupt or unreadable file is moved aside
 // ("UserDefault.sqlite.corrupt-<epoch>") with a log line and a fresh store
 // starts; if even that fails the store keeps working in memory.
 // Each value keeps its kind; a getter of another kind converts (text to int by

@@ -35,7 +35,7 @@ const int64_t kCheckpointBytes = 1 << 20;
 const int64_t kGateBytes = 8 << 20;
 const auto kGateWait = std::chrono::microseconds(1500);
 // When the disk is too slow for that (the waits time out), the WAL grows on;
-// at twice the gate size a flush waits as long as the pass takes.
+// at four times the gate size a flush waits as long as the pass takes.
 const auto kHardGateWait = std::chrono::milliseconds(100);
 // No journal_size_limit: truncating the WAL inside the flush that restarts it
 // costs milliseconds. checkpoint() truncates it at background instead.
@@ -381,19 +381,24 @@ void UserDefault::Impl::flush() {
         return;
     }
     dirty.clear();
-    if (worker.joinable() && walFrames.load(std::memory_order_relaxed) >= gateFrames) waitForPass();
+    const int frames = walFrames.load(std::memory_order_relaxed);
+    if (frames < gateFramesStep)
+        gateFrames = gateFramesStep;  // the WAL has restarted
+    else if (frames >= gateFrames && worker.joinable())
+        waitForPass();
 }
 
 void UserDefault::Impl::waitForPass() {
     std::unique_lock<std::mutex> lock(workerMutex);
     uint64_t ticket = ++passRequested;
     workerWake.notify_one();
-    const bool hard = walFrames.load(std::memory_order_relaxed) >= 2 * gateFramesStep;
-    bool done = passDone.wait_for(lock, hard ? std::chrono::microseconds(kHardGateWait) : kGateWait,
-                                  [&] { return passCompleted >= ticket; });
-    // A slow disk: go on, and wait again a little later.
-    gateFrames = done ? gateFramesStep
-                      : walFrames.load(std::memory_order_relaxed) + gateFramesStep / 8;
+    const bool hard = walFrames.load(std::memory_order_relaxed) >= 4 * gateFramesStep;
+    const auto limit = hard ? std::chrono::microseconds(kHardGateWait) : kGateWait;
+    passDone.wait_for(lock, limit, [&] { return passCompleted >= ticket; });
+    // Normally the next flush restarts the WAL. If it does not (a slow disk,
+    // or a reader elsewhere holding an old snapshot), wait again only after
+    // the WAL has grown a little more.
+    gateFrames = walFrames.load(std::memory_order_relaxed) + gateFramesStep / 8;
 }
 
 void UserDefault::Impl::checkpointNow() {
