@@ -191,7 +191,9 @@ OpenFailure UserDefault::Impl::tryOpen(std::string* why) {
     sqlite3_busy_timeout(db, 1000);
 
     // The page size counts only for a new file.
-    if (!existed) sqlite3_exec(db, kPageSize, nullptr, nullptr, nullptr);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || st.st_size == 0)
+        sqlite3_exec(db, kPageSize, nullptr, nullptr, nullptr);
     // The first statement reads the header: a file that is not a database
     // fails here.
     {
