@@ -6,13 +6,13 @@
 // frame. Each flush is timed on its own and the distribution is reported as
 // counters (microseconds).
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/file_utils.h"
@@ -30,17 +30,20 @@ std::string benchDir() {
 }
 
 void removeStore(const std::string& dir) {
-    for (const char* f : {"UserDefault.sqlite", "UserDefault.sqlite-wal", "UserDefault.sqlite-shm",
-                          "save.txt"})
+    for (const char* f :
+         {"UserDefault.sqlite", "UserDefault.sqlite-wal", "UserDefault.sqlite-shm", "save.txt"})
         std::remove((dir + f).c_str());
 }
 
 // Key names shaped like the game's save keys, values of all three kinds.
 std::string keyName(int i) {
     switch (i % 3) {
-        case 0: return engine::format("class%02d_count_%d", i % 12 + 1, i);
-        case 1: return engine::format("raid_lost_count_%02d-%d", i % 12 + 1, i);
-        default: return engine::format("kakin-IAP-category_id-%d", i);
+        case 0:
+            return engine::format("class%02d_count_%d", i % 12 + 1, i);
+        case 1:
+            return engine::format("raid_lost_count_%02d-%d", i % 12 + 1, i);
+        default:
+            return engine::format("kakin-IAP-category_id-%d", i);
     }
 }
 

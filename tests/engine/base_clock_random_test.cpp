@@ -1,12 +1,12 @@
-#include "engine/clock.h"
-#include "engine/random.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <set>
 #include <vector>
+
+#include "engine/clock.h"
+#include "engine/random.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
-#include "engine/plist.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "engine/plist.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -53,20 +52,16 @@ TEST_P(PlistFormats, ReadsEveryKind) {
     EXPECT_EQ(engine::lookup(m, {"classes", "1", "fecundity"}).asDouble(), 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(XmlAndBinary, PlistFormats,
-                         ::testing::Values("sample.plist", "sample.bplist"));
+INSTANTIATE_TEST_SUITE_P(XmlAndBinary, PlistFormats, ::testing::Values("sample.plist", "sample.bplist"));
 
 TEST(Plist, BadInputGivesEmptyMapAndOneLogLine) {
     struct {
         const char* file;
         const char* logged;
     } cases[] = {
-        {"no-such-file.plist", "cannot read"},
-        {"empty.plist", "not a property list"},
-        {"garbage.plist", "not a property list"},
-        {"truncated.plist", "not a property list"},
-        {"truncated.bplist", "not a property list"},
-        {"array_root.plist", "not a dictionary"},
+        {"no-such-file.plist", "cannot read"},       {"empty.plist", "not a property list"},
+        {"garbage.plist", "not a property list"},    {"truncated.plist", "not a property list"},
+        {"truncated.bplist", "not a property list"}, {"array_root.plist", "not a dictionary"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,8 +1,7 @@
-#include "engine/ref.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
+#include "engine/ref.h"
 
 namespace {
 

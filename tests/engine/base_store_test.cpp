@@ -1,21 +1,20 @@
-#include "engine/user_default.h"
-
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <limits>
-#include <sqlite3.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "engine/clock.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "engine/user_default.h"
 
 using engine::UserDefault;
 
@@ -60,8 +59,7 @@ protected:
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
         char* err = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &err), SQLITE_OK)
-            << (err ? err : "");
+        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
         sqlite3_free(err);
         sqlite3_close(db);
     }
@@ -254,8 +252,7 @@ TEST_F(StoreTest, AFlushIsOneTransaction) {
         EXPECT_TRUE(capture.contains("flush failed")) << "a failed flush says so";
     }
     EXPECT_EQ(ud()->getIntegerForKey("a"), 2) << "memory keeps the new values";
-    EXPECT_EQ(column("SELECT value FROM kv ORDER BY key"),
-              (std::vector<std::string>{"1", "1", "1"}))
+    EXPECT_EQ(column("SELECT value FROM kv ORDER BY key"), (std::vector<std::string>{"1", "1", "1"}))
         << "keys written before the failure were rolled back with it";
 
     // The changes stay pending and the next flush writes them all.
@@ -326,8 +323,7 @@ TEST_F(StoreTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
 }
 
 TEST_F(StoreTest, TruncatedDatabaseIsMovedAside) {
-    for (int i = 0; i < 400; ++i)
-        ud()->setStringForKey(engine::format("key%03d", i), std::string(100, 'v'));
+    for (int i = 0; i < 400; ++i) ud()->setStringForKey(engine::format("key%03d", i), std::string(100, 'v'));
     ud()->flush();
     ud()->checkpoint();
     UserDefault::destroyInstance();

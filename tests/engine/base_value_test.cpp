@@ -1,11 +1,10 @@
-#include "engine/value.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "engine/log.h"
+#include "engine/value.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -115,11 +114,10 @@ TEST(ValueConversion, NumbersAndBools) {
         Value value;
         bool expected;
     } bools[] = {
-        {Value(), false},        {Value(0), false},       {Value(2), true},
-        {Value(0.0), false},     {Value(0.5), true},      {Value(""), false},
-        {Value("0"), false},     {Value("1"), true},      {Value("true"), true},
-        {Value("TRUE"), true},   {Value("yes"), true},    {Value("false"), false},
-        {Value("no"), false},    {Value("0.000000"), false}, {Value("abc"), false},
+        {Value(), false},      {Value(0), false},          {Value(2), true},      {Value(0.0), false},
+        {Value(0.5), true},    {Value(""), false},         {Value("0"), false},   {Value("1"), true},
+        {Value("true"), true}, {Value("TRUE"), true},      {Value("yes"), true},  {Value("false"), false},
+        {Value("no"), false},  {Value("0.000000"), false}, {Value("abc"), false},
     };
     for (const auto& c : bools) EXPECT_EQ(c.value.asBool(), c.expected) << c.value.describe();
 }
@@ -170,9 +168,9 @@ TEST(ValueContainers, CopiesAreDeep) {
 TEST(ValueLookup, WalksKeyPathsWithoutInserting) {
     ValueMap settings{
         {"classes", Value(ValueMap{{"3", Value(ValueMap{{"2", Value(ValueMap{
-                                                                 {"name", Value("ミサ")},
-                                                                 {"release", Value("1500")},
-                                                             })}})}})},
+                                                                  {"name", Value("ミサ")},
+                                                                  {"release", Value("1500")},
+                                                              })}})}})},
         {"common", Value(ValueMap{{"unit", Value("LOVE")}})},
     };
     const ValueMap before = settings;

@@ -1,11 +1,12 @@
 #include "engine/file_utils.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/plist.h"
@@ -64,9 +65,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return std::string();
 }
 
-bool FileUtils::isFileExist(const std::string& name) const {
-    return !fullPathForFilename(name).empty();
-}
+bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
 bool FileUtils::isDirectoryExist(const std::string& path) const {
     struct stat st;
@@ -115,8 +114,7 @@ bool FileUtils::createDirectory(const std::string& path) const {
         partial = path.substr(0, pos);
         if (partial.empty() || isDirectoryExist(partial)) continue;
         if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
-            log("FileUtils: cannot create directory %s: %s", partial.c_str(),
-                std::strerror(errno));
+            log("FileUtils: cannot create directory %s: %s", partial.c_str(), std::strerror(errno));
             return false;
         }
     }

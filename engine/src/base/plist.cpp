@@ -1,12 +1,12 @@
 #include "engine/plist.h"
 
+#include <plist/plist.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-#include <plist/plist.h>
 
 #include "engine/log.h"
 
@@ -94,16 +94,21 @@ Value toValue(plist_t node) {
             return Value(std::move(out));
         }
         case PLIST_NONE:
-        default: return Value();
+        default:
+            return Value();
     }
 }
 
 plist_t fromValue(const Value& v) {
     switch (v.getType()) {
-        case Value::Type::BOOLEAN: return plist_new_bool(v.asBool() ? 1 : 0);
-        case Value::Type::INTEGER: return plist_new_uint(static_cast<uint64_t>(v.asInt64()));
-        case Value::Type::DOUBLE: return plist_new_real(v.asDouble());
-        case Value::Type::STRING: return plist_new_string(v.asString().c_str());
+        case Value::Type::BOOLEAN:
+            return plist_new_bool(v.asBool() ? 1 : 0);
+        case Value::Type::INTEGER:
+            return plist_new_uint(static_cast<uint64_t>(v.asInt64()));
+        case Value::Type::DOUBLE:
+            return plist_new_real(v.asDouble());
+        case Value::Type::STRING:
+            return plist_new_string(v.asString().c_str());
         case Value::Type::VECTOR: {
             plist_t a = plist_new_array();
             for (const auto& item : v.asValueVector()) {
@@ -121,7 +126,8 @@ plist_t fromValue(const Value& v) {
             return d;
         }
         case Value::Type::NONE:
-        default: return nullptr;  // plists have no null
+        default:
+            return nullptr;  // plists have no null
     }
 }
 

@@ -43,8 +43,7 @@ std::mutex g_mutex;
 Generator g_gen;
 
 uint64_t systemSeed() {
-    uint64_t v = static_cast<uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    uint64_t v = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     try {
         std::random_device rd;
         v ^= (static_cast<uint64_t>(rd()) << 32) ^ rd();

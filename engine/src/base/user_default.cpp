@@ -1,19 +1,19 @@
 #include "engine/user_default.h"
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <set>
-#include <sys/stat.h>
 #include <thread>
-
-#include <sqlite3.h>
 
 #include "engine/clock.h"
 #include "engine/file_utils.h"
@@ -56,9 +56,7 @@ struct Entry {
     int32_t number = 0;  // bool (0/1) and int
     std::string text;
 
-    bool operator==(const Entry& o) const {
-        return kind == o.kind && number == o.number && text == o.text;
-    }
+    bool operator==(const Entry& o) const { return kind == o.kind && number == o.number && text == o.text; }
 };
 
 int32_t clampInt32(int64_t v) {
@@ -69,9 +67,12 @@ int32_t clampInt32(int64_t v) {
 
 std::string entryText(const Entry& e) {
     switch (e.kind) {
-        case UserDefault::Kind::Bool: return e.number ? "true" : "false";
-        case UserDefault::Kind::Int: return std::to_string(e.number);
-        case UserDefault::Kind::Text: return e.text;
+        case UserDefault::Kind::Bool:
+            return e.number ? "true" : "false";
+        case UserDefault::Kind::Int:
+            return std::to_string(e.number);
+        case UserDefault::Kind::Text:
+            return e.text;
     }
     return e.text;
 }
@@ -176,8 +177,7 @@ OpenFailure UserDefault::Impl::tryOpen(std::string* why) {
         return OpenFailure::Unusable;
     }
     int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](int code, const std::string& what) {
         *why = what;
         int primary = code & 0xff;
@@ -200,14 +200,12 @@ OpenFailure UserDefault::Impl::tryOpen(std::string* why) {
         sqlite3_stmt* s = nullptr;
         rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &s, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(s);
-        std::string mode =
-            rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+        std::string mode = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
         sqlite3_finalize(s);
         if (rc != SQLITE_ROW) return fail(rc, sqlite3_errmsg(db));
         if (mode != "wal") return fail(SQLITE_CANTOPEN, "cannot use a write-ahead log");
     }
-    if (sqlite3_db_readonly(db, "main") == 1)
-        return fail(SQLITE_READONLY, "the file is read-only");
+    if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
     std::string err;
     if (!exec("PRAGMA synchronous=NORMAL", &err) || !exec(kSchema, &err))
         return fail(sqlite3_extended_errcode(db), err);
@@ -237,9 +235,8 @@ OpenFailure UserDefault::Impl::tryOpen(std::string* why) {
             if (kind == static_cast<int>(Kind::Bool)) {
                 e.kind = Kind::Bool;
                 e.number = sqlite3_column_int64(s, 2) != 0 ? 1 : 0;
-            } else if (kind == static_cast<int>(Kind::Int) ||
-                       (kind != static_cast<int>(Kind::Text) &&
-                        sqlite3_column_type(s, 2) == SQLITE_INTEGER)) {
+            } else if (kind == static_cast<int>(Kind::Int) || (kind != static_cast<int>(Kind::Text) &&
+                                                               sqlite3_column_type(s, 2) == SQLITE_INTEGER)) {
                 e.kind = Kind::Int;
                 e.number = clampInt32(sqlite3_column_int64(s, 2));
             } else {
@@ -334,14 +331,13 @@ void UserDefault::Impl::open() {
         values.clear();
         std::string aside;
         if (moveAside(&aside)) {
-            log("UserDefault: %s is unreadable (%s); moved it to %s and started a fresh store",
-                path.c_str(), why.c_str(), aside.c_str());
+            log("UserDefault: %s is unreadable (%s); moved it to %s and started a fresh store", path.c_str(),
+                why.c_str(), aside.c_str());
             f = tryOpen(&why);
         }
     }
     if (f != OpenFailure::None) {
-        log("UserDefault: cannot open %s (%s); keeping values in memory only", path.c_str(),
-            why.c_str());
+        log("UserDefault: cannot open %s (%s); keeping values in memory only", path.c_str(), why.c_str());
         close();
         values.clear();
         path.clear();
@@ -367,8 +363,7 @@ void UserDefault::Impl::flush() {
             const Entry& e = found->second;
             sqlite3_bind_int(s, 2, static_cast<int>(e.kind));
             if (e.kind == Kind::Text)
-                sqlite3_bind_text(s, 3, e.text.data(), static_cast<int>(e.text.size()),
-                                  SQLITE_STATIC);
+                sqlite3_bind_text(s, 3, e.text.data(), static_cast<int>(e.text.size()), SQLITE_STATIC);
             else
                 sqlite3_bind_int(s, 3, e.number);
         }
@@ -445,10 +440,9 @@ void UserDefault::Impl::workerLoop() {
         if (!conn) {
             // The connection learns that the file is in WAL mode only on its
             // first read; until then a checkpoint would do nothing.
-            if (sqlite3_open_v2(path.c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                nullptr) != SQLITE_OK ||
-                sqlite3_exec(conn, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) !=
-                    SQLITE_OK) {
+            if (sqlite3_open_v2(path.c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+                    SQLITE_OK ||
+                sqlite3_exec(conn, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
                 log("UserDefault: checkpoint connection failed (%s)",
                     conn ? sqlite3_errmsg(conn) : "out of memory");
                 sqlite3_close_v2(conn);
@@ -457,11 +451,9 @@ void UserDefault::Impl::workerLoop() {
         }
         if (conn) {
             // Passive: copies what it can and never blocks the writer.
-            int rc = sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                               nullptr);
+            int rc = sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-                logOnce(format("UserDefault: background checkpoint failed (%s)",
-                               sqlite3_errmsg(conn)));
+                logOnce(format("UserDefault: background checkpoint failed (%s)", sqlite3_errmsg(conn)));
         }
         {
             std::lock_guard<std::mutex> lock(workerMutex);
@@ -518,8 +510,7 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) cons
     return e.number;
 }
 
-std::string UserDefault::getStringForKey(const std::string& key,
-                                         const std::string& defaultValue) const {
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     auto it = impl_->values.find(key);
     if (it == impl_->values.end()) return defaultValue;

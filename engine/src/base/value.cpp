@@ -30,9 +30,7 @@ std::set<std::string>& seenLines() {
     return s;
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 int64_t saturate(double d) {
     if (std::isnan(d)) return 0;
@@ -177,7 +175,10 @@ Value::Value(ValueMap&& v) : type_(Type::MAP), map_(new ValueMap(std::move(v))) 
 
 Value::Value(const Value& o) { copyFrom(o); }
 Value::Value(Value&& o) noexcept
-    : type_(o.type_), num_(o.num_), str_(std::move(o.str_)), vec_(std::move(o.vec_)),
+    : type_(o.type_),
+      num_(o.num_),
+      str_(std::move(o.str_)),
+      vec_(std::move(o.vec_)),
       map_(std::move(o.map_)) {
     o.type_ = Type::NONE;
 }
@@ -216,39 +217,60 @@ void Value::wrongKind(const char* wanted) const {
 
 const char* Value::typeName(Type t) {
     switch (t) {
-        case Type::NONE: return "null";
-        case Type::BOOLEAN: return "bool";
-        case Type::INTEGER: return "int";
-        case Type::DOUBLE: return "double";
-        case Type::STRING: return "text";
-        case Type::VECTOR: return "vector";
-        case Type::MAP: return "map";
+        case Type::NONE:
+            return "null";
+        case Type::BOOLEAN:
+            return "bool";
+        case Type::INTEGER:
+            return "int";
+        case Type::DOUBLE:
+            return "double";
+        case Type::STRING:
+            return "text";
+        case Type::VECTOR:
+            return "vector";
+        case Type::MAP:
+            return "map";
     }
     return "?";
 }
 
 bool Value::asBool() const {
     switch (type_) {
-        case Type::NONE: return false;
-        case Type::BOOLEAN: return num_.b;
-        case Type::INTEGER: return num_.i != 0;
-        case Type::DOUBLE: return num_.d != 0.0 && !std::isnan(num_.d);
-        case Type::STRING: return textToBool(str_);
+        case Type::NONE:
+            return false;
+        case Type::BOOLEAN:
+            return num_.b;
+        case Type::INTEGER:
+            return num_.i != 0;
+        case Type::DOUBLE:
+            return num_.d != 0.0 && !std::isnan(num_.d);
+        case Type::STRING:
+            return textToBool(str_);
         case Type::VECTOR:
-        case Type::MAP: wrongKind("bool"); return false;
+        case Type::MAP:
+            wrongKind("bool");
+            return false;
     }
     return false;
 }
 
 int64_t Value::asInt64() const {
     switch (type_) {
-        case Type::NONE: return 0;
-        case Type::BOOLEAN: return num_.b ? 1 : 0;
-        case Type::INTEGER: return num_.i;
-        case Type::DOUBLE: return saturate(num_.d);
-        case Type::STRING: return parseIntegerPrefix(str_);
+        case Type::NONE:
+            return 0;
+        case Type::BOOLEAN:
+            return num_.b ? 1 : 0;
+        case Type::INTEGER:
+            return num_.i;
+        case Type::DOUBLE:
+            return saturate(num_.d);
+        case Type::STRING:
+            return parseIntegerPrefix(str_);
         case Type::VECTOR:
-        case Type::MAP: wrongKind("int"); return 0;
+        case Type::MAP:
+            wrongKind("int");
+            return 0;
     }
     return 0;
 }
@@ -257,13 +279,20 @@ int Value::asInt() const { return clampInt(asInt64()); }
 
 double Value::asDouble() const {
     switch (type_) {
-        case Type::NONE: return 0.0;
-        case Type::BOOLEAN: return num_.b ? 1.0 : 0.0;
-        case Type::INTEGER: return static_cast<double>(num_.i);
-        case Type::DOUBLE: return num_.d;
-        case Type::STRING: return parseDecimal(str_);
+        case Type::NONE:
+            return 0.0;
+        case Type::BOOLEAN:
+            return num_.b ? 1.0 : 0.0;
+        case Type::INTEGER:
+            return static_cast<double>(num_.i);
+        case Type::DOUBLE:
+            return num_.d;
+        case Type::STRING:
+            return parseDecimal(str_);
         case Type::VECTOR:
-        case Type::MAP: wrongKind("double"); return 0.0;
+        case Type::MAP:
+            wrongKind("double");
+            return 0.0;
     }
     return 0.0;
 }
@@ -272,13 +301,20 @@ float Value::asFloat() const { return static_cast<float>(asDouble()); }
 
 std::string Value::asString() const {
     switch (type_) {
-        case Type::NONE: return std::string();
-        case Type::BOOLEAN: return num_.b ? "true" : "false";
-        case Type::INTEGER: return std::to_string(num_.i);
-        case Type::DOUBLE: return doubleToText(num_.d);
-        case Type::STRING: return str_;
+        case Type::NONE:
+            return std::string();
+        case Type::BOOLEAN:
+            return num_.b ? "true" : "false";
+        case Type::INTEGER:
+            return std::to_string(num_.i);
+        case Type::DOUBLE:
+            return doubleToText(num_.d);
+        case Type::STRING:
+            return str_;
         case Type::VECTOR:
-        case Type::MAP: wrongKind("text"); return std::string();
+        case Type::MAP:
+            wrongKind("text");
+            return std::string();
     }
     return std::string();
 }
@@ -323,24 +359,36 @@ const Value& Value::at(size_t index) const {
 bool Value::operator==(const Value& o) const {
     if (type_ != o.type_) return false;
     switch (type_) {
-        case Type::NONE: return true;
-        case Type::BOOLEAN: return num_.b == o.num_.b;
-        case Type::INTEGER: return num_.i == o.num_.i;
-        case Type::DOUBLE: return num_.d == o.num_.d;
-        case Type::STRING: return str_ == o.str_;
-        case Type::VECTOR: return *vec_ == *o.vec_;
-        case Type::MAP: return *map_ == *o.map_;
+        case Type::NONE:
+            return true;
+        case Type::BOOLEAN:
+            return num_.b == o.num_.b;
+        case Type::INTEGER:
+            return num_.i == o.num_.i;
+        case Type::DOUBLE:
+            return num_.d == o.num_.d;
+        case Type::STRING:
+            return str_ == o.str_;
+        case Type::VECTOR:
+            return *vec_ == *o.vec_;
+        case Type::MAP:
+            return *map_ == *o.map_;
     }
     return false;
 }
 
 std::string Value::describe() const {
     switch (type_) {
-        case Type::NONE: return "null";
-        case Type::STRING: return "text \"" + str_ + "\"";
-        case Type::VECTOR: return format("vector of %zu", vec_->size());
-        case Type::MAP: return format("map of %zu", map_->size());
-        default: return std::string(typeName(type_)) + " " + asString();
+        case Type::NONE:
+            return "null";
+        case Type::STRING:
+            return "text \"" + str_ + "\"";
+        case Type::VECTOR:
+            return format("vector of %zu", vec_->size());
+        case Type::MAP:
+            return format("map of %zu", map_->size());
+        default:
+            return std::string(typeName(type_)) + " " + asString();
     }
 }
 
@@ -363,16 +411,15 @@ const Value& walk(const ValueMap& root, It begin, It end) {
     for (It it = begin; it != end; ++it) {
         if (!map) {
             logOnce(format("Value: missing key path \"%s\" (\"%s\" is a %s, not a map)",
-                           joinPath(begin, end).c_str(), walked.c_str(),
-                           Value::typeName(found->getType())));
+                           joinPath(begin, end).c_str(), walked.c_str(), Value::typeName(found->getType())));
             return Value::Null;
         }
         if (!walked.empty()) walked += '.';
         walked += *it;
         auto f = map->find(*it);
         if (f == map->end()) {
-            logOnce(format("Value: missing key path \"%s\" (no \"%s\")",
-                           joinPath(begin, end).c_str(), walked.c_str()));
+            logOnce(format("Value: missing key path \"%s\" (no \"%s\")", joinPath(begin, end).c_str(),
+                           walked.c_str()));
             return Value::Null;
         }
         found = &f->second;
@@ -393,8 +440,7 @@ const Value& lookup(const ValueMap& map, const std::vector<std::string>& path) {
 const Value& lookup(const Value& value, std::initializer_list<std::string> path) {
     if (value.getType() != Value::Type::MAP) {
         logOnce(format("Value: missing key path \"%s\" (root is a %s)",
-                       joinPath(path.begin(), path.end()).c_str(),
-                       Value::typeName(value.getType())));
+                       joinPath(path.begin(), path.end()).c_str(), Value::typeName(value.getType())));
         return Value::Null;
     }
     return walk(value.asValueMap(), path.begin(), path.end());
