@@ -78,3 +78,20 @@ TEST(Log, FormatsWithoutFixedBuffersAndCaptures) {
 }
 
 }  // namespace
+
+namespace {
+struct RefBase : engine::RefCounted {};
+struct RefDerived : RefBase {};
+}  // namespace
+
+TEST(WeakConversion, AWeakBaseObservesAnOwnedDerived) {
+    engine::Weak<RefBase> weak;
+    {
+        engine::Ref<RefDerived> owner = engine::makeRef<RefDerived>();
+        engine::Weak<RefBase> fromRef(owner);
+        weak = owner;
+        EXPECT_EQ(fromRef.get(), owner.get());
+        EXPECT_EQ(weak.get(), owner.get());
+    }
+    EXPECT_EQ(weak.get(), nullptr);
+}

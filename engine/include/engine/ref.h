@@ -91,12 +91,16 @@ public:
     Weak() = default;
     Weak(std::nullptr_t) {}
     Weak(T* p) { assign(p); }
-    Weak(const Ref<T>& r) { assign(r.get()); }
+    template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
+    Weak(const Ref<U>& r) {
+        assign(r.get());
+    }
     Weak& operator=(T* p) {
         assign(p);
         return *this;
     }
-    Weak& operator=(const Ref<T>& r) {
+    template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
+    Weak& operator=(const Ref<U>& r) {
         assign(r.get());
         return *this;
     }
