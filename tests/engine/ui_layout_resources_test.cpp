@@ -22,8 +22,9 @@ using namespace engine::ui;
 
 namespace {
 
-const char* const kLayouts[] = {"cocostudio/Header.json", "cocostudio/Footer.json", "cocostudio/DialogNormal.json",
-                                "cocostudio/Dialog.json", "cocostudio/DialogTutorial.json"};
+const char* const kLayouts[] = {"cocostudio/Header.json", "cocostudio/Footer.json",
+                                "cocostudio/DialogNormal.json", "cocostudio/Dialog.json",
+                                "cocostudio/DialogTutorial.json"};
 
 class GameLayoutTest : public ::testing::Test {
 protected:
@@ -84,14 +85,15 @@ TEST_F(GameLayoutTest, StartingLooksAreThoseTheGameBuildsOn) {
 
     Ref<Widget> dialog = LayoutReader::getInstance()->widgetFromJsonFile("cocostudio/Dialog.json");
     EXPECT_TRUE(child(dialog, "imgDialog/btnHeart")->isVisible());
-    for (const char* hidden : {"imgDialog/btnPowerUp", "imgDialog/btnRelease", "imgDialog/btnProduction",
-                               "imgDialog/btnUse", "imgDialog/btnBuy", "imgDialog/btnHeart/imgLock",
-                               "imgDialog/btnPowerUp/imgLock", "imgDialog/btnUse/imgLock",
-                               "imgDialog/btnBuy/imgLock"}) {
+    for (const char* hidden :
+         {"imgDialog/btnPowerUp", "imgDialog/btnRelease", "imgDialog/btnProduction", "imgDialog/btnUse",
+          "imgDialog/btnBuy", "imgDialog/btnHeart/imgLock", "imgDialog/btnPowerUp/imgLock",
+          "imgDialog/btnUse/imgLock", "imgDialog/btnBuy/imgLock"}) {
         EXPECT_FALSE(child(dialog, hidden)->isVisible()) << hidden;
     }
     Ref<Widget> normal = LayoutReader::getInstance()->widgetFromJsonFile("cocostudio/DialogNormal.json");
-    for (const char* shown : {"imgDialog/imgLabel", "imgDialog/btnClose", "imgDialog/btnYes", "imgDialog/btnNo"}) {
+    for (const char* shown :
+         {"imgDialog/imgLabel", "imgDialog/btnClose", "imgDialog/btnYes", "imgDialog/btnNo"}) {
         EXPECT_TRUE(child(normal, shown)->isVisible()) << shown;
     }
 }
@@ -112,13 +114,13 @@ TEST_F(GameLayoutTest, PlacedAsTheGamePlacesThemTheyFitTheWindow) {
     footer->setPositionY(0);
     scene->addChild(header, 10);
     scene->addChild(footer, 10);
-    for (const char* file : {"cocostudio/DialogNormal.json", "cocostudio/Dialog.json",
-                             "cocostudio/DialogTutorial.json"}) {
+    for (const char* file :
+         {"cocostudio/DialogNormal.json", "cocostudio/Dialog.json", "cocostudio/DialogTutorial.json"}) {
         Ref<Widget> d = LayoutReader::getInstance()->widgetFromJsonFile(file);
         d->setAnchorPoint(Vec2(0, 1));
         d->setPosition(Vec2(0, win.height));
         EXPECT_EQ(d->getContentSize(), win) << file;  // a backdrop over the whole window
-        EXPECT_TRUE(d->isTouchEnabled()) << file;    // that keeps touches from the scene
+        EXPECT_TRUE(d->isTouchEnabled()) << file;     // that keeps touches from the scene
         d->setVisible(false);
         scene->addChild(d, 15);
     }
@@ -150,7 +152,7 @@ TEST_F(GameLayoutTest, PlacedAsTheGamePlacesThemTheyFitTheWindow) {
     homeButton->addTouchEventListener([&got](RefCounted*, Widget::TouchEventType t) { got.push_back(t); });
     EXPECT_TRUE(tapNodeByPath("layoutFooter/btnHome"));
     EXPECT_EQ(got, (std::vector<Widget::TouchEventType>{Widget::TouchEventType::BEGAN,
-                                                         Widget::TouchEventType::ENDED}));
+                                                        Widget::TouchEventType::ENDED}));
     scene = nullptr;
     director->reset();
 }

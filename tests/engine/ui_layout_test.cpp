@@ -125,8 +125,8 @@ TEST_F(LayoutTest, ReadsEveryKind) {
     EXPECT_LE(log.lines().size(), 1u);
 
     EXPECT_EQ(reader->frameNamesInFile("layouts/all_widgets.json"),
-              (std::vector<std::string>{"lt_bar.png", "lt_button.png", "lt_button_off.png", "lt_button_on.png",
-                                        "lt_panel.png"}));
+              (std::vector<std::string>{"lt_bar.png", "lt_button.png", "lt_button_off.png",
+                                        "lt_button_on.png", "lt_panel.png"}));
 }
 
 TEST_F(LayoutTest, EveryLoadIsANewTree) {

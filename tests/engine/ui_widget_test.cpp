@@ -54,7 +54,8 @@ protected:
 
     // A 100 x 40 button centred at `at`, recording its phases as "tag:phase".
     Ref<Button> addButton(Node* parent, Vec2 at, int tag = 1) {
-        Ref<Button> b = Button::create("w_normal.png", "w_pressed.png", "w_disabled.png", TextureResType::PLIST);
+        Ref<Button> b =
+            Button::create("w_normal.png", "w_pressed.png", "w_disabled.png", TextureResType::PLIST);
         b->setTag(tag);
         b->setPosition(at);
         b->addTouchEventListener([this](RefCounted* s, TE t) {
@@ -105,10 +106,13 @@ TEST_F(WidgetTest, ButtonClaimsABeganOnlyWhenItCanTakeIt) {
         {"parent hidden", [](Button*, Node* p) { p->setVisible(false); }, {200, 300}, false},
         {"disabled", [](Button* b, Node*) { b->setEnabled(false); }, {200, 300}, false},
         {"touch disabled", [](Button* b, Node*) { b->setTouchEnabled(false); }, {200, 300}, false},
-        {"touch disabled then enabled", [](Button* b, Node*) {
+        {"touch disabled then enabled",
+         [](Button* b, Node*) {
              b->setTouchEnabled(false);
              b->setTouchEnabled(true);
-         }, {200, 300}, true},
+         },
+         {200, 300},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,7 +270,7 @@ TEST_F(ScrollTest, ScrollToPercentOverATimeEndsExactlyOnTarget) {
         view->jumpToTop();
         const float top = innerY();
         view->scrollToPercentVertical(100.f, 0.5f, attenuated);  // to the bottom, y 0
-        steps(15);                                                // 0.25 s
+        steps(15);                                               // 0.25 s
         EXPECT_TRUE(view->isAutoScrolling());
         EXPECT_GT(innerY(), top);
         EXPECT_LT(innerY(), 0.f);

@@ -6,9 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
@@ -63,7 +62,8 @@ private:
     using Factory = std::function<Ref<Widget>()>;
 
     void bad(const json& obj, const char* key, const char* expected) {
-        std::string name = obj.contains("name") && obj["name"].is_string() ? obj["name"].get<std::string>() : "";
+        std::string name =
+            obj.contains("name") && obj["name"].is_string() ? obj["name"].get<std::string>() : "";
         log("LayoutReader: %s: widget \"%s\": \"%s\" is not %s; ignored", source_.c_str(), name.c_str(), key,
             expected);
     }
@@ -126,7 +126,8 @@ private:
         const json* v = find(obj, key);
         if (!v) return false;
         if (!numbers(*v, 2)) return bad(obj, key, "[width, height]"), false;
-        out = Size(std::max(0.f, toFloat((*v)[0].get<double>())), std::max(0.f, toFloat((*v)[1].get<double>())));
+        out = Size(std::max(0.f, toFloat((*v)[0].get<double>())),
+                   std::max(0.f, toFloat((*v)[1].get<double>())));
         return true;
     }
     bool getRect(const json& obj, const char* key, Rect& out) {

@@ -1,8 +1,7 @@
-#include "engine/ui/widget.h"
-
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/ui/widget.h"
 
 namespace engine {
 namespace ui {
@@ -52,7 +51,8 @@ void Widget::registerListener() {
     }
     listener_->setSwallowTouches(swallow_);
     if (!listener_->isRegistered()) {
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(),
+                                                                                              this);
     }
 }
 

@@ -1,8 +1,7 @@
-#include "engine/ui/loading_bar.h"
-
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/ui/loading_bar.h"
 
 namespace engine {
 namespace ui {

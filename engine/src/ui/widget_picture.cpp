@@ -1,11 +1,10 @@
-#include "engine/ui/picture.h"
-
 #include <set>
 #include <utility>
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/sprite_frame_cache.h"
+#include "engine/ui/picture.h"
 
 namespace engine {
 namespace ui {

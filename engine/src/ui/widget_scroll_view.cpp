@@ -1,10 +1,9 @@
-#include "engine/ui/scroll_view.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/log.h"
 #include "engine/scheduler.h"
+#include "engine/ui/scroll_view.h"
 
 namespace engine {
 namespace ui {
@@ -117,11 +116,13 @@ void ScrollView::scrollToBottom(float time, bool attenuated) {
 }
 
 void ScrollView::scrollToPercentVertical(float percent, float time, bool attenuated) {
-    startAutoScroll(Vec2(inner_->getPositionX(), atPercent(minY(), 0.f, clampPercent(percent))), time, attenuated);
+    startAutoScroll(Vec2(inner_->getPositionX(), atPercent(minY(), 0.f, clampPercent(percent))), time,
+                    attenuated);
 }
 
 void ScrollView::scrollToPercentHorizontal(float percent, float time, bool attenuated) {
-    startAutoScroll(Vec2(atPercent(0.f, minX(), clampPercent(percent)), inner_->getPositionY()), time, attenuated);
+    startAutoScroll(Vec2(atPercent(0.f, minX(), clampPercent(percent)), inner_->getPositionY()), time,
+                    attenuated);
 }
 
 void ScrollView::startAutoScroll(const Vec2& target, float time, bool attenuated) {
@@ -248,7 +249,9 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
 
 void ScrollView::addChild(Node* child) { inner_->addChild(child); }
 void ScrollView::addChild(Node* child, int localZOrder) { inner_->addChild(child, localZOrder); }
-void ScrollView::addChild(Node* child, int localZOrder, int tag) { inner_->addChild(child, localZOrder, tag); }
+void ScrollView::addChild(Node* child, int localZOrder, int tag) {
+    inner_->addChild(child, localZOrder, tag);
+}
 void ScrollView::addChild(Node* child, int localZOrder, const std::string& name) {
     inner_->addChild(child, localZOrder, name);
 }

@@ -5,9 +5,7 @@ namespace ui {
 
 namespace {
 
-void centre(Label* label, const Size& s) {
-    label->setPosition(Vec2(s.width * 0.5f, s.height * 0.5f));
-}
+void centre(Label* label, const Size& s) { label->setPosition(Vec2(s.width * 0.5f, s.height * 0.5f)); }
 
 }  // namespace
 
@@ -59,7 +57,8 @@ void Text::setTextAreaSize(const Size& size) {
 
 void Text::onSizeChanged() {
     const Size& s = getContentSize();
-    if (!isIgnoreContentAdaptWithSize() && label_->getDimensions() != s) label_->setDimensions(s.width, s.height);
+    if (!isIgnoreContentAdaptWithSize() && label_->getDimensions() != s)
+        label_->setDimensions(s.width, s.height);
     centre(label_.get(), s);
 }
 
