@@ -1,11 +1,19 @@
 #include "Core/Common.h"
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 #include "Core/GameManager.h"
+#include "Core/Sounds.h"
+#include "Native/JavaCallbacks.h"
+#include "Native/LobiInterface.h"
+#include "engine/animation_cache.h"
 #include "engine/director.h"
+#include "engine/file_utils.h"
 #include "engine/log.h"
+#include "engine/notification_center.h"
+#include "engine/sprite_frame_cache.h"
+#include "engine/user_default.h"
 
 namespace {
 
@@ -31,13 +39,14 @@ int truncateToInt(float v) {
 }
 
 const char* const kMeisuUnits[] = {
-    "",   "万", "億", "兆", "京", "垓", "𥝱", "穣", "溝", "澗", "正", "載", "極", "恒河沙", "阿僧祇", "那由他",
-    "不可思議", "無量大数",
+    "",   "万", "億", "兆", "京",     "垓",     "𥝱",     "穣",       "溝",
+    "澗", "正", "載", "極", "恒河沙", "阿僧祇", "那由他", "不可思議", "無量大数",
 };
 
 }  // namespace
 
-engine::Ref<engine::Label> Common::createWithFont(const std::string& text, const std::string& font, int size) {
+engine::Ref<engine::Label> Common::createWithFont(const std::string& text, const std::string& font,
+                                                  int size) {
     if (GameManager::getInstance()->platform == 1) {
         engine::Ref<engine::Label> label =
             engine::Label::createWithBMFont(font, text, engine::TextHAlignment::LEFT, 0);
@@ -107,3 +116,88 @@ int Common::getLineHeight(float a, float b) {
     float height = a * b;
     return truncateToInt(height);
 }
+
+// ---- construction ----
+
+namespace {
+
+const char* const kFont = "ccbResources/fonts/plumet.fnt";
+
+// Loads a sheet into the shared frame cache; the cache when it is there.
+engine::SpriteFrameCache* loadSheet(const std::string& plist) {
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    if (!cache->addSpriteFramesWithFile(plist)) return nullptr;
+    return cache;
+}
+
+}  // namespace
+
+Common::Common() {
+    animations = engine::AnimationCache::getInstance();
+    settings = engine::FileUtils::getInstance()->getValueMapFromFile("settings.plist");
+    store = engine::UserDefault::getInstance();
+
+    const int sceneId = GameManager::getInstance()->sceneId;
+    if (sceneId != scene_id::launch && sceneId != scene_id::cutscene) {
+        commonSheet = loadSheet("cocostudio/common/common.plist");
+        headFootSheet = loadSheet("cocostudio/common/head_foot.plist");
+        createNaviBar(sceneId);
+        itemIconSheet = loadSheet("cocostudio/item/item_icon.plist");
+        itemDialogSheet = loadSheet("cocostudio/item/item_dialog.plist");
+        classesSheet = loadSheet("cocostudio/classes/classes.plist");
+        classIconSheet = loadSheet("cocostudio/classes/class_icon.plist");
+        for (int i = 0; i < 12; ++i)
+            classDialogSheets[i] =
+                loadSheet(engine::format("cocostudio/classes/class_dialog%02d.plist", i + 1));
+    }
+
+    if (store->getBoolForKey("did_finish_launching", false)) {
+        if (store->getIntegerForKey("reincarnation", 0) > 0) LobiInterface::sendReincarnationRanking();
+        store->setBoolForKey("did_finish_launching", false);
+        store->flush();
+    }
+
+    if (store->getIntegerForKey("play_bgm_id", 0) != 1 && !store->getBoolForKey("raid_now", false))
+        Sounds::playBgm(1, true);
+    Sounds::stopAllSe();
+
+    const float winHeight = engine::Director::getInstance()->getWinSize().height;
+    engine::Ref<engine::LayerColor> banner =
+        engine::LayerColor::create(engine::Color4B(0, 0, 0, 180), 640, 50);
+    banner->setScaleY(0);
+    banner->setPosition(engine::Vec2(0, winHeight - 200));
+    banner->setName("defenseBanner");
+    addChild(banner, z_order::overlay, node_tag::defense_banner);
+    defenseBanner = banner;
+    engine::Ref<engine::Label> bannerLabel = createWithFont("カビ防止剤を使用しました！", kFont, 22);
+    if (bannerLabel) {
+        bannerLabel->setAnchorPoint(engine::Vec2(0, 0));
+        bannerLabel->setAlignment(engine::TextHAlignment::LEFT);
+        bannerLabel->setColor(engine::Color3B::WHITE);
+        bannerLabel->setName("defenseBannerLabel");
+        banner->addChild(bannerLabel);
+        defenseBannerLabel = bannerLabel;
+    }
+}
+
+Common::~Common() { engine::NotificationCenter::getInstance()->removeAllObservers(this); }
+
+std::string Common::settingText(std::initializer_list<std::string> path) const {
+    return engine::lookup(settings, path).asString();
+}
+
+// ---- relays ----
+
+void Common::postShareCallBack() { ::postShareCallBack(); }
+
+void Common::postVideoNotification() { ::postVideoNotification(); }
+
+// ---- touch: the in-scene scenario player answers through canTouch ----
+
+bool Common::onTouchBegan(engine::Touch*, engine::Event*) { return canTouch; }
+
+void Common::onTouchMoved(engine::Touch*, engine::Event*) {}
+
+void Common::onTouchEnded(engine::Touch*, engine::Event*) {}
+
+void Common::onTouchCancelled(engine::Touch*, engine::Event*) {}

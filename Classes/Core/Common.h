@@ -1,19 +1,105 @@
 // The base layer of every scene.
 //
-// The scene layer's members, its construction and the shared enumerations
-// come with the scene work; so far the class holds the text and number
-// helpers that every screen uses to make labels and to write amounts.
+// Every screen is a layer derived from Common. The constructor reads
+// GameManager::sceneId and decides what the scene gets: the tab scenes
+// (ids 1 to 5) get the sprite sheets and the header with the production
+// tick; every scene gets the defence banner, the music rule and its
+// notification observers, which the destructor removes again.
+//
+// Handles: Common keeps no ownership of widgets; the scene graph owns them.
+// Every widget handle is an engine::Weak, so it reads null once its widget
+// is gone (a closed dialog, a replaced header); check it before use.
+//
+// Scenes are built by a static factory X::createScene() that makes a fresh
+// engine::Scene holding one new, initialised layer. The footer's tabs reach
+// the five tab scenes through a registry (setSceneFactory) that each tab
+// scene's own file fills, so a tab whose scene is not registered only logs.
+//
+// The pay-with-points protocol: a detail dialog's points button writes the
+// pending members and opens createConfirmDialog(text, kind). Yes posts the
+// kind 0.1 s after the tap; the scene's observer re-checks its own state and
+// pays with payPoints(price, writes), which flushes points and purchase
+// together. No posts nothing. A confirmation is dropped (never posts) when
+// the dialog it confirms is closed or replaced or the pending purchase
+// changes while it is open.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 
+#include "engine/event_dispatcher.h"
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/widget.h"
+#include "engine/value.h"
+
+namespace engine {
+class AnimationCache;
+class SpriteFrameCache;
+class UserDefault;
+}  // namespace engine
 
 class Common : public engine::Layer {
 public:
+    // The values of GameManager::sceneId.
+    struct scene_id {
+        enum type : int { launch = 0, home = 1, chara = 2, shop = 3, record = 4, story = 5, cutscene = 6 };
+    };
+    // Tags of children that several screens look up.
+    struct node_tag {
+        enum type : int {
+            home_page = 1001,
+            class_page = 1002,
+            shop_page = 1003,
+            record_page = 1004,
+            story_page = 1004,
+            scenario_layer = 1005,
+            speaker_label = 1006,
+            arrow = 1500,
+            header = 2001,
+            footer = 2002,
+            amount_label = 2003,
+            production_label = 2004,
+            dialog = 2005,
+            confirm_dialog = 2006,
+            dialog_text = 2006,
+            dialog_heading = 2007,
+            no_chara = 2009,
+            dialog_picture = 2010,
+            dialog_price = 2011,
+            defense_banner = 3000,
+            skip_button = 10000,
+            love_icon = 12345,
+        };
+    };
+    // Drawing order of the shared children.
+    struct z_order {
+        enum type : int {
+            page = 5,
+            bar = 10,
+            dialog = 15,
+            confirm_dialog = 16,
+            scenario_layer = 20,
+            overlay = 1500,
+            skip_button = 10000,
+        };
+    };
+    // How a raid ended, stored per raid in "beat_off_pattern_%02d".
+    struct beatoff_pattern {
+        enum type : int { gone_after_attacks = 1, stopped_by_item = 2, beaten_by_taps = 3 };
+    };
+
+    const char* getClassName() const override { return "Common"; }
+
+    // ---- text and number helpers ----
+
     // A left-aligned label without a wrap width. On platform 1 (see
     // GameManager::platform) a bitmap-font label scaled by size / 40, since
     // the game's bitmap fonts are drawn at 40 points; otherwise a TrueType
@@ -45,4 +131,229 @@ public:
     static int getLineHeight(float size);
     // a x b in single precision, truncated.
     static int getLineHeight(float a, float b);
+
+    // ---- economy (every call reads the save data afresh) ----
+
+    // Recomputes the production rate per second from the girls owned and
+    // every factor, writes "fecundity" ("%.6f") and flushes. A factor that
+    // the game data lacks counts as 1.
+    void updateFecundity();
+    // The production-level factor: 1.0, 1.3f, 1.4f, 1.5, 1.7f, 1.8f, 1.9f
+    // for levels 1 to 7, 2.0 for any other level.
+    static double productionLevelFactor(int level);
+    // Price in love of the next girl of the class: the first girl's price
+    // times 1.15 per girl owned, truncated; saturates at INT64_MAX.
+    int64_t getRelease(int classId);
+    // Classes 1 to 12 with at least one girl.
+    int getReleaseClass();
+    // Sum of the evolution levels of those classes.
+    int getReleaseCount();
+    // Pays the amount from "current_count" and flushes; false (nothing
+    // written) when the amount is negative or more than the player holds.
+    bool subtractCurrentCount(long long amount);
+    // Pays a points price: re-reads the balance; false (nothing written)
+    // when the price is negative or the balance is short. Otherwise writes
+    // the new balance, runs `writes` (the purchase's own store writes, which
+    // must not flush) and flushes once, so points and purchase land together.
+    bool payPoints(int price, const std::function<void()>& writes = nullptr);
+
+    // ---- header and the production tick (tab scenes) ----
+
+    // Builds the header from "cocostudio/Header.json" and starts the tick.
+    void createNaviBar(int sceneId);
+    // Binds the header's ranking button.
+    void setNaviButtonEvent();
+    // One production tick (every 0.05 s): adds a twentieth of the rate,
+    // saves, redraws the header, shows the boost look, posts the records
+    // screen's updates, consumes "will_enter_foreground".
+    void updateNaviBarLabel(float dt);
+    // One step of the production label's pulse while a boost runs (0.5 s).
+    void fecundityLabelScalAnimation(float dt);
+    // How far left of the header's centre the love icon sits for an amount
+    // text of that many letters (UTF-16 units).
+    static int loveIconOffset(int letterCount);
+    // Places the love icon beside the amount label's current text.
+    void placeLoveIcon();
+
+    // ---- footer, badges and the hidden bonus (tab scenes) ----
+
+    // Builds the footer from "cocostudio/Footer.json"; called by each tab
+    // scene's set-up.
+    void createTabBar(int sceneId);
+    // Dims the current tab and clears its badge key, brightens the others,
+    // restores the badges.
+    void updateTabBar(int sceneId);
+    // Adds a badge to every tab whose key is set (argument unused).
+    void updateBatch(int unused);
+    // Sets the tab's badge key and adds a badge (tabs 1 to 5).
+    void addBatch(int tab);
+    // Clears the tab's badge key and removes all its badges (tabs 1 to 5).
+    void hideBatch(int tab);
+    // The badge key of tab 1 to 5 ("tab_batch_home" ...), else "".
+    static std::string tabBatchKey(int tab);
+    // The tab button of tab 1 to 5, or null.
+    engine::ui::Button* tabButton(int tab) const;
+
+    // The five tab handlers (they act when a touch ends on the tab).
+    void homeTabEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
+    void charaTabEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
+    void shopTabEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
+    void recordTabEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
+    void storyTabEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
+
+    // The registry of tab scenes: scene ids 1 to 5 to their createScene().
+    // Each tab scene registers itself from its own file; a null function
+    // removes the entry.
+    using SceneFactory = std::function<engine::Ref<engine::Scene>()>;
+    static void setSceneFactory(int sceneId, SceneFactory factory);
+    static bool hasSceneFactory(int sceneId);
+    // A new scene for the id, or null (with a log line) when none is registered.
+    static engine::Ref<engine::Scene> createTabScene(int sceneId);
+
+    // ---- dialogs ----
+
+    // Fades the open dialog (Common::dialog) in over 0.1 s.
+    void showDialog();
+    // The message dialog: text and a close button ("cocostudio/DialogNormal.json").
+    void createNormalDialog(const std::string& message);
+    // Clears chargesDialogItem, drops any confirmation, fades the open
+    // dialog out over 0.1 s and removes it.
+    void hideDialog();
+    // Drops any confirmation, fades the open dialog out, then opens the
+    // message dialog with the text. chargesDialogItem is kept.
+    void hideDialog(const std::string& message);
+    // The pay-with-points confirmation over the open dialog (tag 2006, z 16);
+    // Yes posts `kind` 0.1 s after the tap. Kinds: "classEvolution",
+    // "productionEvolution", "getItem", "getBoost", "defenseHeart",
+    // "useCharges".
+    void createConfirmDialog(const std::string& message, const std::string& kind);
+    // Whether a confirmation is open.
+    bool hasConfirmDialog() const;
+    // The level-up celebration inside the open detail dialog; the caller
+    // made the new heading label and set dialogBusy (cleared after 1.0 s).
+    void classEvolution(engine::Label* heading);
+    // The not-enough shake of the open detail dialog (0.32 s, price in red).
+    void canNotReleased();
+    // A small Yes/No dialog; nothing in the game opens it.
+    void createDialog(int kind, const std::string& message);
+
+    // ---- relays of the Java side's reports ----
+    static void postShareCallBack();
+    static void postVideoNotification();
+
+    // ---- touch (the in-scene scenario player's) ----
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
+
+    // ---- members ----
+    engine::UserDefault* store = nullptr;
+    engine::ValueMap settings;
+    engine::ValueMap classEntry;
+    int releasingClass = 0;
+    engine::SpriteFrameCache* headFootSheet = nullptr;
+    engine::SpriteFrameCache* commonSheet = nullptr;
+    engine::SpriteFrameCache* itemIconSheet = nullptr;
+    engine::SpriteFrameCache* itemDialogSheet = nullptr;
+    engine::SpriteFrameCache* classesSheet = nullptr;
+    engine::SpriteFrameCache* classIconSheet = nullptr;
+    std::array<engine::SpriteFrameCache*, 12> classDialogSheets{};
+    engine::AnimationCache* animations = nullptr;
+    engine::Weak<engine::ui::Widget> homePage;
+    engine::Weak<engine::ui::Widget> classPage;
+    engine::Weak<engine::ui::Widget> shopPage;
+    engine::Weak<engine::ui::Widget> recordPage;
+    engine::Weak<engine::ui::Widget> storyPage;
+    engine::Weak<engine::ui::ScrollView> scrollMain;
+    engine::Weak<engine::ui::Widget> productionPanel;
+    engine::Weak<engine::ui::Button> btnTwitter;
+    engine::Weak<engine::ui::Button> btnFacebook;
+    engine::Weak<engine::ui::Button> btnLine;
+    engine::Weak<engine::ui::Button> btnRanking;
+    engine::Weak<engine::ui::Widget> imgCount;
+    engine::Weak<engine::ui::Widget> imgSquare;
+    int scenarioClass = 0;
+    engine::ValueMap scenarioScript;
+    engine::ValueMap scenarioLine;
+    engine::ValueMap leftCharacterMap;
+    engine::ValueMap rightCharacterMap;
+    int scenarioLineNo = 1;
+    bool isTyping = false;
+    std::string scenarioText;
+    engine::Weak<engine::ui::Widget> scenarioLayer;
+    engine::Weak<engine::LayerColor> scenarioDimmer;
+    engine::Weak<engine::LayerColor> scenarioFade;
+    engine::Weak<engine::ui::Widget> imgNameFrame;
+    engine::Weak<engine::ui::Widget> imgTextBox;
+    bool scenarioFinished = false;
+    bool isScenarioPlaying = false;
+    bool canTouch = true;
+    engine::Weak<engine::EventListenerTouchOneByOne> touchListener;
+    engine::Weak<engine::ui::Widget> dialog;
+    engine::Weak<engine::ui::Widget> imgDialog;
+    engine::Weak<engine::ui::Widget> imgLabel;
+    engine::Weak<engine::ui::Button> btnClose;
+    engine::Weak<engine::ui::Button> btnYes;
+    engine::Weak<engine::ui::Button> btnNo;
+    engine::Weak<engine::ui::Button> btnOk;
+    bool dialogBusy = false;
+    int chargesDialogItem = 0;
+    engine::Weak<engine::ui::Button> btnAction;
+    engine::Weak<engine::ui::Button> btnHeart;
+    engine::ValueMap productionEntry;
+    int previousLevel = 0;
+    std::string pendingKey;
+    int pendingItem = 0;
+    int pendingRow = 0;
+    int pendingPrice = 0;
+    int pendingClass = 0;
+    int pendingLevel = 0;
+    engine::Weak<engine::ui::Widget> header;
+    engine::Weak<engine::ui::Widget> layoutHeader;
+    engine::Weak<engine::ui::Button> btnFl;
+    engine::Weak<engine::ui::Button> btnApp;
+    engine::Weak<engine::ui::Widget> footer;
+    engine::Weak<engine::ui::Button> btnHome;
+    engine::Weak<engine::ui::Button> btnChara;
+    engine::Weak<engine::ui::Button> btnShop;
+    engine::Weak<engine::ui::Button> btnRecord;
+    engine::Weak<engine::ui::Button> btnRecommend;
+    int shopTabTaps = 0;
+    engine::Weak<engine::LayerColor> defenseBanner;
+    engine::Weak<engine::Label> defenseBannerLabel;
+
+protected:
+    Common();
+    ~Common() override;
+
+private:
+    // The pending purchase as it stood when a confirmation opened.
+    struct PendingOffer {
+        std::string key;
+        int item = 0, row = 0, price = 0, klass = 0, level = 0, previousLevel = 0;
+        engine::ValueMap production;
+        bool operator==(const PendingOffer& o) const {
+            return key == o.key && item == o.item && row == o.row && price == o.price && klass == o.klass &&
+                   level == o.level && previousLevel == o.previousLevel && production == o.production;
+        }
+    };
+    PendingOffer currentOffer() const;
+    // Whether the open confirmation still confirms the open dialog's offer.
+    bool confirmationIsCurrent() const;
+    void removeConfirmDialog();
+    void watchConfirmDialog(float dt);
+    void confirmYes(engine::ui::Button* yes, const std::string& kind);
+    void finishConfirmYes(const std::string& kind);
+    void confirmNo(engine::ui::Button* no);
+    // The message label of the message dialog and the confirmation.
+    void addMessageLabel(engine::ui::Widget* panel, const std::string& message);
+    // Switches to the tab's scene (tab handlers).
+    void switchToTab(int sceneId, engine::ui::Button* tab);
+    void countHiddenBonusTap();
+    std::string settingText(std::initializer_list<std::string> path) const;
+
+    engine::Weak<engine::ui::Widget> confirmDialog_;
+    engine::Weak<engine::ui::Widget> confirmedDialog_;
+    PendingOffer confirmedOffer_;
 };
