@@ -1,0 +1,125 @@
+// The class screen, tab 2 of the footer: one scrolling page with a heading
+// panel, the production items panel and one row of four level buttons per
+// class in play.
+//
+// A level button shows the girl once her level is reached, a cover while the
+// level can be bought next, and a question mark while it is out of reach.
+// Every level button of an owned class opens the class level dialog, where
+// the level is bought with love (at once) or with points (through Common's
+// confirmation, applied by the observer of "classEvolution"). The production
+// items raise "fecundity_level", the love per tap and the production rate;
+// their points purchases arrive as "productionEvolution".
+//
+// Points purchases are applied only while the offer still stands: the level
+// bought must still be the next one and the balance must still cover the
+// price (Common::payPoints). While a confirmation is open, the dialog's love
+// and points buttons do nothing.
+#pragma once
+
+#include <string>
+
+#include "Core/Common.h"
+#include "engine/label.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/value.h"
+#include "engine/ui/button.h"
+#include "engine/ui/widget.h"
+
+class ClassScene : public Common {
+public:
+    // A new scene holding one set-up ClassScene; empty when the set-up fails.
+    static engine::Ref<engine::Scene> createScene();
+
+    ClassScene();
+    const char* getClassName() const override { return "ClassScene"; }
+    bool init() override;
+
+    // ---- page ----
+    void setHeadingLabel();
+    // One class row: the four level buttons' states and handlers.
+    void setBtnEvent(int classId);
+    // Reveals the level just reached and opens the next one when its girl
+    // count is met.
+    void updateClassIcon(int classId, int level);
+
+    // ---- class level dialog ----
+    void createClassListDialog(int classId, int level);
+    void setLabelClassListDialog(int classId, int level);
+    // Observer of "classEvolution": applies a confirmed points purchase.
+    void classHeartEvolution(engine::RefCounted* sender);
+
+    // ---- production items ----
+    // The eight production buttons.
+    void setBtnEvent();
+    void createProductionDialog(int item);
+    void setLabelProductionDialog(int item);
+    // Reveals the button of a newly reached item of the first row.
+    void updateProductionIcon(int item);
+    // Observer of "productionEvolution": applies a confirmed points purchase.
+    void productionEvolution(engine::RefCounted* sender);
+
+    // How far the love icon sits left of a centred price line of that many
+    // letters (UTF-16 units), before halving: the line's estimated width.
+    static int heartIconOffset(int letterCount);
+
+    // The dialog kinds of both dialogs.
+    enum DialogType { kReached = 4, kCanBuy = 5, kLocked = 6 };
+    // Class level dialog type of level `level` for a class at `classLevel`
+    // with `count` girls, the level needing `unlock` girls.
+    static int classDialogType(int classLevel, int count, int unlock, int level);
+
+    // The heading panel at the top of the page.
+    engine::Weak<engine::ui::Widget> classHeader;
+
+    // Widget tags of this screen.
+    static constexpr int kRowTagBase = 5000;
+    static constexpr int kPictureTag = 2014;
+    static constexpr int kCoverTag = 2015;
+    static constexpr int kRowHeight = 193;
+
+private:
+    enum class LevelLook { Reached, Next, Locked };
+
+    // ---- save data and game data ----
+    int classLevel(int classId) const;
+    int classCount(int classId) const;
+    const engine::ValueMap& classLevelEntry(int classId, int level) const;
+    // "unlock" of an entry; 0 when absent.
+    static int unlockOf(const engine::ValueMap& entry);
+    std::string settingText(std::initializer_list<std::string> path) const;
+
+    // ---- page helpers ----
+    engine::ui::Button* levelButton(int classId, int level) const;
+    void setLevelLook(engine::ui::Button* button, int classId, int level, LevelLook look);
+    void bindLevelButton(engine::ui::Button* button, int classId, int level);
+    engine::ui::Button* productionButton(int row, int index) const;
+    void bindProductionButton(engine::ui::Button* button, int item);
+    // A sprite of the frame, centred in the widget at z 1 with the tag.
+    static engine::Sprite* addCentredSprite(engine::ui::Widget* widget, const std::string& frame, int tag);
+    // Fades the picture in and the cover out over 1 s.
+    static void revealButton(engine::ui::Widget* button);
+
+    // ---- dialog helpers ----
+    engine::Ref<engine::Label> dialogLabel(const std::string& text, int size) const;
+    // The price line's love icon on the panel, left of the centred line.
+    void addHeartIcon(engine::ui::Widget* panel, engine::Label* priceLine, float y, const engine::Vec2& anchor);
+    void closeDialogEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
+    // Love handler of the class dialog.
+    void classLoveEvolution(int classId, int level);
+    // Points handler of the class dialog (opens the confirmation).
+    void classPointsEvolution(int price, int classId, int level);
+    // Level written, badge, rate, celebration, reveal: both routes.
+    void applyClassLevel(int classId, int level);
+    // After an evolution to level 2 or 4: the boss becomes due once every
+    // class in play stands at level 4.
+    void bossTest();
+    // The tutorial's first evolution: the arrows move to the home tab,
+    // which opens, and the tutorial advances.
+    void finishTutorialEvolution();
+    void productionLoveEvolution(int item, int previous, const engine::ValueMap& entry);
+    void productionPointsEvolution(int price, int item, int previous, const engine::ValueMap& entry);
+    void hideBuyButtons();
+    // Shows the points button as locked (balance short).
+    void lockPointsButton();
+};

@@ -1,0 +1,298 @@
+// The production items: eight buttons, their dialog, and raising the
+// production level with love or with points.
+#include <string>
+
+#include "Core/Amount.h"
+#include "Core/PointManager.h"
+#include "Core/Sounds.h"
+#include "Core/TextFormat.h"
+#include "Native/GoogleAnalytics.h"
+#include "Scenes/ClassScene.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+#include "engine/user_default.h"
+#include "engine/ui/layout_reader.h"
+
+using engine::ui::Button;
+using engine::ui::Widget;
+
+namespace {
+
+using TouchType = Widget::TouchEventType;
+const engine::Color3B kCoverTint(49, 29, 16);
+
+Widget* childWidget(engine::Node* parent, const char* name) {
+    return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
+}
+
+Button* childButton(engine::Node* parent, const char* name) {
+    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
+}
+
+void showLock(Button* button) {
+    if (Widget* lock = childWidget(button, "imgLock")) lock->setVisible(true);
+}
+
+}  // namespace
+
+Button* ClassScene::productionButton(int row, int index) const {
+    Widget* panel = productionPanel.get();
+    engine::Node* layout = panel ? panel->getChildByName(engine::format("layoutProduction%02d", row)) : nullptr;
+    return layout ? dynamic_cast<Button*>(layout->getChildByName(engine::format("btnProduction%02d", index)))
+                  : nullptr;
+}
+
+void ClassScene::bindProductionButton(Button* button, int item) {
+    button->addTouchEventListener([this, item](engine::RefCounted*, TouchType type) {
+        if (type != TouchType::ENDED) return;
+        Sounds::playSE(21);
+        createProductionDialog(item);
+    });
+}
+
+void ClassScene::setBtnEvent() {
+    const int64_t taps = amount::readInteger(store->getStringForKey("tap_count", "0"));
+    const int level = store->getIntegerForKey("fecundity_level", 1);
+    const int prestiges = store->getIntegerForKey("reincarnation", 0);
+    const bool tutorialEnd = store->getBoolForKey("tutorial_end", false);
+
+    for (int row = 1; row <= 2; ++row) {
+        for (int j = 1; j <= 4; ++j) {
+            const int item = j + 4 * (row / 2);
+            const int unlock =
+                unlockOf(engine::lookup(settings, {"production", std::to_string(item)}).asValueMap());
+            Button* button = productionButton(row, j);
+            if (!button) {
+                engine::log("ClassScene: production button %d of row %d is missing", j, row);
+                continue;
+            }
+            if (row == 2) {
+                if (prestiges < j) continue;
+                addCentredSprite(button, engine::format("%02dupitem_a.png", j), kPictureTag);
+                button->loadTextureNormal("box_on.png", engine::ui::TextureResType::PLIST);
+                bindProductionButton(button, item);
+                if (!tutorialEnd) button->setEnabled(false);
+                continue;
+            }
+            const std::string picture = engine::format("%02dupitem.png", j);
+            if (level >= j) {
+                engine::log("進化済み");
+                addCentredSprite(button, picture, kPictureTag);
+                button->loadTextureNormal("box_on.png", engine::ui::TextureResType::PLIST);
+            } else if (taps < unlock) {
+                engine::log("ロック状態だけど、詳細は見れる");
+                button->removeAllChildren();
+                addCentredSprite(button, "hatena2.png", kPictureTag);
+                if (!tutorialEnd) button->setEnabled(false);
+            } else {
+                engine::log("アンロック済み");
+                button->removeAllChildren();
+                if (engine::Sprite* hidden = addCentredSprite(button, picture, kPictureTag)) {
+                    hidden->setVisible(false);
+                    hidden->setOpacity(0);
+                }
+                if (engine::Sprite* cover = addCentredSprite(button, "hatena2.png", kCoverTag))
+                    cover->setColor(kCoverTint);
+                button->loadTextureNormal("box_on.png", engine::ui::TextureResType::PLIST);
+                if (!tutorialEnd) button->setEnabled(false);
+            }
+            bindProductionButton(button, item);
+        }
+    }
+}
+
+void ClassScene::createProductionDialog(int item) {
+    removeChildByTag(node_tag::dialog);
+    engine::Ref<Widget> root = engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("cocostudio/Dialog.json");
+    positionFillDefference(root);
+    dialog = root;
+    Widget* panel = childWidget(root, "imgDialog");
+    imgDialog = panel;
+    imgLabel = childWidget(panel, "imgLabel");
+    if (!panel) {
+        engine::log("ClassScene: cocostudio/Dialog.json has no imgDialog");
+        return;
+    }
+
+    const int level = store->getIntegerForKey("fecundity_level", 1);
+    setLabelProductionDialog(item);
+
+    const engine::Size size = panel->getContentSize();
+    const engine::Vec2 at(size.width * 0.5f, size.height * 0.5f + 10);
+    engine::Ref<engine::Sprite> placeholder = engine::Sprite::createWithSpriteFrameName("no_chara.png");
+    placeholder->setVisible(false);
+    placeholder->setAnchorPoint(engine::Vec2(0.5f, 0));
+    placeholder->setPosition(at);
+    panel->addChild(placeholder, 2, node_tag::no_chara);
+
+    const std::string frame = item <= 4 ? engine::format("upitem%02d_on.png", item)
+                                        : engine::format("upitem%02d_a_on.png", item - 4 > 4 ? 4 : item - 4);
+    engine::Ref<engine::Sprite> picture = engine::Sprite::createWithSpriteFrameName(frame);
+    picture->setVisible(false);
+    picture->setAnchorPoint(engine::Vec2(0.5f, 0));
+    picture->setPosition(at);
+    if (level < item)
+        placeholder->setVisible(true);
+    else
+        picture->setVisible(true);
+    panel->addChild(picture, 2, node_tag::dialog_picture);
+
+    btnClose = childButton(panel, "btnClose");
+    if (Button* close = btnClose.get())
+        close->addTouchEventListener(
+            [this](engine::RefCounted* sender, TouchType type) { closeDialogEvent(sender, type); });
+
+    addChild(root, z_order::dialog, node_tag::dialog);
+    showDialog();
+}
+
+void ClassScene::setLabelProductionDialog(int item) {
+    Widget* panel = imgDialog.get();
+    if (!panel) return;
+    const engine::Size size = panel->getContentSize();
+    const int64_t taps = amount::readInteger(store->getStringForKey("tap_count", "0"));
+    const int level = store->getIntegerForKey("fecundity_level", 1);
+    const engine::ValueMap entry = engine::lookup(settings, {"production", std::to_string(item)}).asValueMap();
+    const int unlock = unlockOf(entry);
+    const int type = level >= item ? kReached : taps < unlock ? kLocked : kCanBuy;
+    btnHeart = childButton(panel, "btnHeart");
+    if (Button* heart = btnHeart.get()) heart->setVisible(false);
+
+    std::string title, priceLine, description;
+    if (type == kReached) {
+        title = engine::lookup(entry, {"name"}).asString();
+        description = formatText(engine::lookup(entry, {"dialog_text"}).asString(), {0});
+    } else if (type == kCanBuy) {
+        title = settingText({"classes", "unknow"});
+        const int64_t release = amount::readInteger(engine::lookup(entry, {"release"}).asString());
+        priceLine = formatText(settingText({"production", "dialog_text1"}),
+                               {numberFormat(release, settingText({"common", "unit"}))});
+        btnAction = childButton(panel, "btnPowerUp");
+        if (Button* love = btnAction.get()) {
+            love->addTouchEventListener([this, item, level, entry](engine::RefCounted*, TouchType t) {
+                if (t == TouchType::ENDED) productionLoveEvolution(item, level, entry);
+            });
+            love->setVisible(true);
+        }
+        const int price = engine::lookup(entry, {"price"}).asInt();
+        if (Button* heart = btnHeart.get()) {
+            const engine::Size hs = heart->getContentSize();
+            engine::Ref<engine::Label> points = dialogLabel(std::to_string(price), 35);
+            points->setAnchorPoint(engine::Vec2(0, 0.75f));
+            points->setPosition(engine::Vec2(hs.width * 0.5f + 10, hs.height * 0.5f + 3));
+            points->setAlignment(engine::TextHAlignment::LEFT);
+            points->setColor(engine::Color3B::BLACK);
+            points->setWidth(hs.width);
+            heart->addChild(points, 2, node_tag::dialog_text);
+            if (common::PointManager::getPoint() < price) {
+                showLock(heart);
+                heart->setEnabled(false);
+            }
+            heart->setVisible(true);
+            heart->addTouchEventListener([this, price, item, level, entry](engine::RefCounted*, TouchType t) {
+                if (t == TouchType::ENDED) productionPointsEvolution(price, item, level, entry);
+            });
+        }
+    } else {
+        title = settingText({"classes", "unknow"});
+        priceLine = formatText(settingText({"production", "dialog_text2"}), {unlock});
+        btnAction = childButton(panel, "btnPowerUp");
+        if (Button* love = btnAction.get()) {
+            showLock(love);
+            love->setEnabled(false);
+            love->setVisible(true);
+            love->setPositionX(size.width * 0.5f);
+        }
+    }
+
+    if (Widget* plate = imgLabel.get()) {
+        const engine::Size ps = plate->getContentSize();
+        engine::Ref<engine::Label> heading = dialogLabel(title, 25);
+        heading->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        heading->setPosition(engine::Vec2(ps.width * 0.5f, ps.height * 0.5f - 5));
+        heading->setAlignment(engine::TextHAlignment::CENTER);
+        heading->setColor(engine::Color3B::WHITE);
+        heading->setWidth(ps.width);
+        plate->addChild(heading, 2, node_tag::dialog_text);
+    }
+
+    if (!priceLine.empty()) {
+        engine::Ref<engine::Label> line = dialogLabel(priceLine, 25);
+        line->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        line->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 95));
+        line->setAlignment(engine::TextHAlignment::CENTER);
+        line->setColor(engine::Color3B::BLACK);
+        line->setWidth(size.width);
+        panel->addChild(line, 2, node_tag::dialog_price);
+        if (type == kCanBuy) addHeartIcon(panel, line, size.height * 0.5f - 95, engine::Vec2(1, 0));
+    } else if (!description.empty()) {
+        engine::Ref<engine::Label> text = dialogLabel(description, 25);
+        text->setAnchorPoint(engine::Vec2(0.5f, 1));
+        text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 70));
+        text->setAlignment(engine::TextHAlignment::CENTER);
+        text->setColor(engine::Color3B::BLACK);
+        text->setWidth(size.width);
+        text->setLineHeight(static_cast<float>(getLineHeight(25) + 4));
+        panel->addChild(text, 2, node_tag::dialog_text);
+    }
+}
+
+void ClassScene::updateProductionIcon(int item) {
+    Button* button = productionButton(1, item);
+    if (!button) return;
+    // Only an item that was offered has a cover to lift.
+    if (!button->getChildByTag(kCoverTag)) {
+        engine::log("ClassScene: production item %d has no cover to reveal", item);
+        return;
+    }
+    revealButton(button);
+}
+
+void ClassScene::productionLoveEvolution(int item, int previous, const engine::ValueMap& entry) {
+    if (dialogBusy || hasConfirmDialog()) return;
+    Sounds::playSE(21);
+    dialogBusy = true;
+    if (!subtractCurrentCount(amount::readInteger(engine::lookup(entry, {"release"}).asString()))) {
+        canNotReleased();
+        return;
+    }
+    hideBuyButtons();
+    store->setIntegerForKey("fecundity_level", item);
+    store->flush();
+    classEvolution(dialogLabel(engine::lookup(entry, {"name"}).asString(), 25));
+    for (int i = item; i > previous; --i) updateProductionIcon(i);
+    updateFecundity();
+    ext::GoogleAnalytics::trackEvent("RESULT", engine::format("扉%d", item), "通常開放", 0);
+}
+
+void ClassScene::productionPointsEvolution(int price, int item, int previous, const engine::ValueMap& entry) {
+    if (dialogBusy || hasConfirmDialog()) return;
+    Sounds::playSE(21);
+    productionEntry = entry;
+    previousLevel = previous;
+    pendingLevel = item;
+    pendingPrice = price;
+    createConfirmDialog(settingText({"dialog", "heart_confirm"}), "productionEvolution");
+}
+
+void ClassScene::productionEvolution(engine::RefCounted*) {
+    const int item = pendingLevel;
+    const int previous = previousLevel;
+    // The offer must still stand: the production level is still the one the
+    // dialog was opened at, below the item.
+    const int level = store->getIntegerForKey("fecundity_level", 1);
+    if (level != previous || item <= level) {
+        engine::log("productionEvolution: production level %d, item %d is no longer offered", level, item);
+        return;
+    }
+    if (!payPoints(pendingPrice, [&] { store->setIntegerForKey("fecundity_level", item); })) {
+        lockPointsButton();
+        return;
+    }
+    dialogBusy = true;
+    hideBuyButtons();
+    classEvolution(dialogLabel(engine::lookup(productionEntry, {"name"}).asString(), 25));
+    for (int i = item; i > previous; --i) updateProductionIcon(i);
+    updateFecundity();
+    ext::GoogleAnalytics::trackEvent("RESULT", engine::format("扉%d", item), "ハート開放", 0);
+}
