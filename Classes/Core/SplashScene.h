@@ -1,13 +1,13 @@
-// The first scene of every launch. For now the plainest scene that lets the
-// launch complete: a scene holding one initialised, empty layer. The title
-// picture and the hand-over to the loading scene come with the base layer.
+// The first scene of every launch: the title picture for 2 seconds, then the
+// loading scene. Built while GameManager::sceneId is 0, so it gets no header,
+// no sheets and no raid timer. Touches do nothing here.
 #pragma once
 
-#include "engine/layer.h"
+#include "Core/Common.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
 
-class SplashScene : public engine::Layer {
+class SplashScene : public Common {
 public:
     // A new scene whose only child is a new, initialised splash layer.
     static engine::Ref<engine::Scene> createScene();
@@ -15,4 +15,8 @@ public:
 
     const char* getClassName() const override { return "SplashScene"; }
     bool init() override;
+    void onEnterTransitionDidFinish() override;
+
+    // Replaces the running scene by the loading scene (scheduled once, 2.0 s).
+    void replaceLoadScene(float dt);
 };

@@ -1,0 +1,432 @@
+// The class rows below the square and the class dialog: releasing a class
+// (its first girl; the doors slide open) and buying one more girl.
+#include <string>
+
+#include "Core/GameManager.h"
+#include "Core/Sounds.h"
+#include "Core/TextFormat.h"
+#include "Native/GoogleAnalytics.h"
+#include "Scenes/MainScene.h"
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/ui/layout_reader.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/user_default.h"
+
+namespace {
+
+using TouchType = engine::ui::Widget::TouchEventType;
+
+const char* const kFont = "ccbResources/fonts/plumet.fnt";
+constexpr int kRowLabelSize = 19;
+constexpr int kDialogLabelSize = 25;
+constexpr int kHeadingLeftTag = 2012;
+constexpr int kHeadingRightTag = 2013;
+constexpr int kDoorZ = 152;
+constexpr int kButtonZ = 153;
+constexpr int kPlateZ = 151;
+
+std::string classKey(int classNo, const char* suffix) {
+    return engine::format("class%02d_%s", classNo, suffix);
+}
+
+engine::Ref<engine::Label> dialogLabel(const std::string& text, engine::Node* parent,
+                                       const engine::Color3B& color) {
+    engine::Ref<engine::Label> label = Common::createWithFont(text, kFont, kDialogLabelSize);
+    if (!label) return label;
+    label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    label->setAlignment(engine::TextHAlignment::CENTER);
+    label->setWidth(parent->getContentSize().width);
+    label->setColor(color);
+    return label;
+}
+
+}  // namespace
+
+engine::ui::Widget* MainScene::classRow(int classNo) const {
+    engine::ui::ScrollView* scroll = scrollMain.get();
+    if (!scroll) return nullptr;
+    return dynamic_cast<engine::ui::Widget*>(scroll->getChildByName(engine::format("imgClass%02d", classNo)));
+}
+
+int MainScene::priceIconOffset(int letterCount) {
+    const int q = letterCount / 4;
+    const int r = letterCount % 4;
+    const double w = q * 0.3 + (q * 2.4 + r * 0.8);
+    // The step width is single precision, as the icon was tuned.
+    const int k = static_cast<int>(static_cast<float>(w) * 25.0f);
+    return k / 2;
+}
+
+// ---- rows ----
+
+void MainScene::setClassBtnEvent() {
+    const float fit = 1136.0f - engine::Director::getInstance()->getWinSize().height;
+    const bool tutorialAtSetUp = !store->getBoolForKey("tutorial_end", false);
+    const int rows = store->getIntegerForKey("reincarnation_cnt", 0);
+    for (int i = 1; i <= rows; ++i) {
+        engine::ui::Widget* row = classRow(i);
+        if (!row) {
+            engine::log("home page: no imgClass%02d", i);
+            continue;
+        }
+        row->setPositionY(row->getPositionY() + fit);
+
+        const int level = store->getIntegerForKey(classKey(i, "level"), 1);
+        const char* letter = level <= 1 ? "a" : level == 2 ? "b" : level == 3 ? "c" : "d";
+        const std::string stageFrame = engine::format("stage_lv%02d%s.jpg", i, letter);
+        engine::log(" ----- %s ------", stageFrame.c_str());
+        engine::Ref<engine::Sprite> stage = engine::Sprite::createWithSpriteFrameName(stageFrame);
+        stage->setName("stage");
+        stage->setAnchorPoint(engine::Vec2(0, 0));
+        stage->setPosition(engine::Vec2(0, 0));
+        row->addChild(stage);
+
+        engine::Node* left = row->getChildByName("imgLockLeft");
+        engine::Node* right = row->getChildByName("imgLockRight");
+        if (left) left->setLocalZOrder(kDoorZ);
+        if (right) right->setLocalZOrder(kDoorZ);
+        if (store->getIntegerForKey(classKey(i, "count"), 0) > 0) {
+            if (left) left->setVisible(false);
+            if (right) right->setVisible(false);
+            setHeadingLabel(i);
+        }
+
+        if (auto* button = dynamic_cast<engine::ui::Button*>(row->getChildByName("btnLvUp"))) {
+            button->setLocalZOrder(kButtonZ);
+            const bool tutorialRow = i == 1 && tutorialAtSetUp;
+            button->addTouchEventListener([this, i, tutorialRow](engine::RefCounted*, TouchType type) {
+                classRowTouchEvent(i, tutorialRow, type);
+            });
+        }
+    }
+}
+
+void MainScene::classRowTouchEvent(int classNo, bool tutorialRow, TouchType type) {
+    if (type != TouchType::ENDED) return;
+    if (releasingClass != 0) return;
+    if (tutorialRow) {
+        const int progress = store->getIntegerForKey("tutorial_progress", 0);
+        if (progress == 4 || progress == 5) return;
+        Sounds::playSE(21);
+        createClassesDialog(1);
+        return;
+    }
+    if (!store->getBoolForKey("tutorial_end", false)) return;
+    Sounds::playSE(21);
+    createClassesDialog(classNo);
+}
+
+// ---- headings ----
+
+std::string MainScene::headingLeftText(int classNo) {
+    const std::string n = std::to_string(classNo);
+    const int count = store->getIntegerForKey(classKey(classNo, "count"), 0);
+    return formatText(dataText({"classes", "head_left"}), {dataText({"classes", n, "group"}), count, " "});
+}
+
+std::string MainScene::headingRightText(int classNo) {
+    const std::string n = std::to_string(classNo);
+    const int count = store->getIntegerForKey(classKey(classNo, "count"), 0);
+    const int level = store->getIntegerForKey(classKey(classNo, "level"), 1);
+    const double itemMag = store->getBoolForKey(classKey(classNo, "item"), false)
+                               ? engine::lookup(settings, {"item", "class", "mag"}).asDouble()
+                               : 1.0;
+    const double levelMag =
+        level >= 2 ? engine::lookup(settings, {"classes", "mag", std::to_string(level)}).asDouble() : 1.0;
+    const double perGirl = engine::lookup(settings, {"classes", n, "fecundity"}).asDouble();
+    const double rate = itemMag * (levelMag * (count * perGirl));
+    return formatText(dataText({"classes", "head_right"}),
+                      {numberFormatDouble(rate, dataText({"common", "unit_power"}))});
+}
+
+void MainScene::placeHeadingLabels(int classNo, const std::string& leftText, const std::string& rightText) {
+    engine::ui::Widget* row = classRow(classNo);
+    engine::Node* plate = row ? row->getChildByName("imgStatus") : nullptr;
+    if (!plate) return;
+    plate->setLocalZOrder(kPlateZ);
+    plate->removeChildByTag(kHeadingLeftTag);
+    plate->removeChildByTag(kHeadingRightTag);
+    const engine::Size size = plate->getContentSize();
+
+    engine::Ref<engine::Label> left = createWithFont(leftText, kFont, kRowLabelSize);
+    if (left) {
+        left->setName("headingLeft");
+        left->setAnchorPoint(engine::Vec2(0, 0.5f));
+        left->setPosition(engine::Vec2(40, size.height * 0.5f + 20));
+        left->setAlignment(engine::TextHAlignment::LEFT);
+        left->setColor(engine::Color3B::WHITE);
+        left->setWidth(size.width);
+        plate->addChild(left, 1, kHeadingLeftTag);
+    }
+    engine::Ref<engine::Label> right = createWithFont(rightText, kFont, kRowLabelSize);
+    if (right) {
+        right->setName("headingRight");
+        right->setAnchorPoint(engine::Vec2(1, 0.5f));
+        right->setPosition(engine::Vec2(size.width - 40, size.height * 0.5f + 20));
+        right->setAlignment(engine::TextHAlignment::RIGHT);
+        right->setColor(engine::Color3B::WHITE);
+        right->setWidth(size.width);
+        plate->addChild(right, 1, kHeadingRightTag);
+    }
+}
+
+void MainScene::setHeadingLabel(int classNo) {
+    placeHeadingLabels(classNo, headingLeftText(classNo), headingRightText(classNo));
+}
+
+void MainScene::setClassesLabelHead(int classNo) {
+    // Just released: the rate of one girl, without multipliers.
+    const double perGirl = engine::lookup(settings, {"classes", std::to_string(classNo), "fecundity"}).asDouble();
+    const std::string right =
+        formatText(dataText({"classes", "head_right"}), {numberFormatDouble(perGirl, dataText({"common", "unit_power"}))});
+    placeHeadingLabels(classNo, headingLeftText(classNo), right);
+}
+
+// ---- the class dialog ----
+
+void MainScene::createClassesDialog(int classNo) {
+    removeChildByTag(node_tag::dialog);
+
+    engine::Ref<engine::ui::Widget> root =
+        engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("cocostudio/Dialog.json");
+    positionFillDefference(root);
+    dialog = root;
+    auto* panel = dynamic_cast<engine::ui::Widget*>(root->getChildByName("imgDialog"));
+    imgDialog = panel;
+    imgLabel = panel ? dynamic_cast<engine::ui::Widget*>(panel->getChildByName("imgLabel")) : nullptr;
+    if (!panel) {
+        engine::log("cocostudio/Dialog.json: no imgDialog");
+        return;
+    }
+
+    const int count = store->getIntegerForKey(classKey(classNo, "count"), 0);
+    const int level = store->getIntegerForKey(classKey(classNo, "level"), 1);
+    classEntry = engine::lookup(settings, {"classes", std::to_string(classNo), std::to_string(level)}).asValueMap();
+
+    setLabelClassesDialog(classNo, 0, count);
+
+    const engine::Size size = panel->getContentSize();
+    engine::Ref<engine::Sprite> noGirl = engine::Sprite::createWithSpriteFrameName("no_chara.png");
+    noGirl->setName("noChara");
+    noGirl->setAnchorPoint(engine::Vec2(0.5f, 0));
+    noGirl->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 10));
+    noGirl->setVisible(count < 1);
+    panel->addChild(noGirl, 2, node_tag::no_chara);
+    engine::Ref<engine::Sprite> girl =
+        engine::Sprite::createWithSpriteFrameName(engine::format("%02d_lv%02d_on.png", classNo, level));
+    girl->setName("girlPicture");
+    girl->setAnchorPoint(engine::Vec2(0.5f, 0));
+    girl->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 20));
+    girl->setVisible(count >= 1);
+    panel->addChild(girl, 2, node_tag::dialog_picture);
+
+    if (auto* close = dynamic_cast<engine::ui::Button*>(panel->getChildByName("btnClose"))) {
+        btnClose = close;
+        close->addTouchEventListener([this](engine::RefCounted*, TouchType type) { closeTouchEvent(type); });
+    }
+
+    addChild(root, z_order::dialog, node_tag::dialog);
+    showDialog();
+}
+
+void MainScene::placePriceLabel(int64_t price) {
+    engine::ui::Widget* panel = imgDialog.get();
+    if (!panel) return;
+    const engine::Size size = panel->getContentSize();
+    panel->removeChildByTag(node_tag::dialog_price);
+    const std::string text =
+        formatText(dataText({"classes", "dialog_text1"}), {numberFormat(price, dataText({"common", "unit"}))});
+    engine::Ref<engine::Label> label = dialogLabel(text, panel, engine::Color3B::BLACK);
+    if (!label) return;
+    label->setName("priceLabel");
+    label->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 75));
+    panel->addChild(label, 2, node_tag::dialog_price);
+
+    engine::Node* icon = panel->getChildByTag(node_tag::love_icon);
+    if (!icon) {
+        engine::Ref<engine::Sprite> sprite = engine::Sprite::createWithSpriteFrameName("love_icon.png");
+        sprite->setName("loveIcon");
+        sprite->setAnchorPoint(engine::Vec2(1.3f, 0));
+        panel->addChild(sprite);
+        sprite->setTag(node_tag::love_icon);
+        icon = sprite;
+    }
+    icon->setPosition(engine::Vec2(size.width * 0.5f - static_cast<float>(priceIconOffset(label->getStringLength())),
+                                   size.height * 0.5f - 95));
+}
+
+void MainScene::placeCountLabel(int count) {
+    engine::ui::Widget* panel = imgDialog.get();
+    if (!panel) return;
+    const engine::Size size = panel->getContentSize();
+    panel->removeChildByTag(node_tag::dialog_text);
+    engine::Ref<engine::Label> label =
+        dialogLabel(formatText(dataText({"classes", "dialog_text2"}), {count}), panel, engine::Color3B::BLACK);
+    if (!label) return;
+    label->setName("countLabel");
+    label->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 115));
+    panel->addChild(label, 2, node_tag::dialog_text);
+}
+
+void MainScene::setLabelClassesDialog(int classNo, int, int count) {
+    engine::ui::Widget* panel = imgDialog.get();
+    if (!panel) return;
+    const float width = panel->getContentSize().width;
+
+    auto* heart = dynamic_cast<engine::ui::Button*>(panel->getChildByName("btnHeart"));
+    btnHeart = heart;
+    if (heart) heart->setVisible(false);
+    const int64_t price = getRelease(classNo);
+
+    std::string title;
+    engine::ui::Button* action = nullptr;
+    if (count < 1) {
+        action = dynamic_cast<engine::ui::Button*>(panel->getChildByName("btnRelease"));
+        title = dataText({"classes", "unknow"});
+        if (action)
+            action->addTouchEventListener([this, classNo, price](engine::RefCounted*, TouchType type) {
+                releaseTouchEvent(classNo, price, type);
+            });
+    } else {
+        action = dynamic_cast<engine::ui::Button*>(panel->getChildByName("btnProduction"));
+        title = engine::lookup(classEntry, {"name"}).asString();
+        if (action)
+            action->addTouchEventListener(
+                [this, classNo](engine::RefCounted*, TouchType type) { oneMoreTouchEvent(classNo, type); });
+    }
+    btnAction = action;
+    if (action) {
+        action->setVisible(true);
+        action->setPositionX(width * 0.5f);
+    }
+
+    if (engine::ui::Widget* plate = imgLabel.get()) {
+        engine::Ref<engine::Label> heading = dialogLabel(title, plate, engine::Color3B::WHITE);
+        if (heading) {
+            heading->setName("titleLabel");
+            heading->setPosition(
+                engine::Vec2(plate->getContentSize().width * 0.5f, plate->getContentSize().height * 0.5f));
+            plate->addChild(heading, 2, node_tag::dialog_text);
+        }
+    }
+    placePriceLabel(price);
+    if (count >= 1) placeCountLabel(count);
+}
+
+void MainScene::releaseTouchEvent(int classNo, int64_t price, TouchType type) {
+    if (type != TouchType::ENDED) return;
+    if (dialogBusy) return;
+    Sounds::playSE(21);
+    dialogBusy = true;
+
+    if (!subtractCurrentCount(price)) {
+        canNotReleased();
+        return;
+    }
+    addBatch(2);
+    store->setIntegerForKey(classKey(classNo, "count"), 1);
+    store->flush();
+
+    releasingClass = classNo;
+    releaseAnimation();
+
+    // The dialog stays in the layer, hidden, until the next one replaces it.
+    if (engine::ui::Widget* root = dialog.get()) root->setVisible(false);
+
+    setClassesLabelHead(classNo);
+    updateFecundity();
+    dialogBusy = false;
+    ext::GoogleAnalytics::trackEvent("RESULT", engine::format("Class%01d", classNo), engine::format("Lv%01d", 1), 0);
+}
+
+void MainScene::releaseAnimation() {
+    Sounds::playSE(25);
+    engine::ui::Widget* row = classRow(releasingClass);
+    if (!row) return;
+    engine::Node* left = row->getChildByName("imgLockLeft");
+    engine::Node* right = row->getChildByName("imgLockRight");
+    if (right) right->runAction(engine::MoveBy::create(1.5f, engine::Vec2(380, 0)));
+    if (!left) return;
+    left->runAction(engine::Sequence::create({
+        engine::MoveBy::create(1.5f, engine::Vec2(-380, 0)),
+        engine::CallFunc::create([this] {
+            Sounds::stopSe(25);
+            if (store->getBoolForKey("tutorial_end", false)) {
+                releasingClass = 0;
+                return;
+            }
+            // The tutorial's first release: point at the device. The
+            // tutorial clears releasingClass later.
+            store->setIntegerForKey("tutorial_progress", 3);
+            store->flush();
+            engine::ui::Widget* square = imgSquare.get();
+            engine::ui::Button* button = tapButton.get();
+            if (!square) return;
+            square->removeChildByTag(node_tag::arrow);
+            engine::Ref<engine::Sprite> pointer = engine::Sprite::createWithSpriteFrameName("yajirushi2.png");
+            pointer->setName("devicePointer");
+            pointer->setAnchorPoint(engine::Vec2(0, 1));
+            const engine::Vec2 at = button ? button->getPosition() : engine::Vec2::ZERO;
+            pointer->setPosition(engine::Vec2(at.x + 13, at.y + 50));
+            square->addChild(pointer, z_order::overlay, node_tag::arrow);
+            pointer->runAction(engine::RepeatForever::create(
+                engine::Sequence::create({engine::FadeTo::create(1.0f, 0), engine::FadeTo::create(1.0f, 255)})));
+        }),
+    }));
+}
+
+void MainScene::oneMoreTouchEvent(int classNo, TouchType type) {
+    if (type != TouchType::ENDED) return;
+    if (dialogBusy) return;
+    Sounds::playSE(21);
+    const int64_t price = getRelease(classNo);
+    dialogBusy = true;
+
+    if (!subtractCurrentCount(price)) {
+        canNotReleased();
+        return;
+    }
+    const int level = store->getIntegerForKey(classKey(classNo, "level"), 1);
+    const int count = store->getIntegerForKey(classKey(classNo, "count"), 0) + 1;
+    store->setIntegerForKey(classKey(classNo, "count"), count);
+    store->flush();
+
+    // The girl that makes the next evolution level buyable marks the class tab.
+    const std::string n = std::to_string(classNo);
+    if (level == 2 && count == engine::lookup(settings, {"classes", n, "3", "unlock"}).asInt())
+        addBatch(2);
+    else if (level == 3 && count == engine::lookup(settings, {"classes", n, "4", "unlock"}).asInt())
+        addBatch(2);
+
+    updateClassesLabel(classNo);
+    updateFecundity();
+    dialogBusy = false;
+}
+
+void MainScene::updateClassesLabel(int classNo) {
+    const int count = store->getIntegerForKey(classKey(classNo, "count"), 0);
+    placePriceLabel(getRelease(classNo));
+    placeCountLabel(count);
+
+    engine::ui::Widget* row = classRow(classNo);
+    engine::Node* plate = row ? row->getChildByName("imgStatus") : nullptr;
+    if (!plate) return;
+    auto* left = dynamic_cast<engine::Label*>(plate->getChildByTag(kHeadingLeftTag));
+    auto* right = dynamic_cast<engine::Label*>(plate->getChildByTag(kHeadingRightTag));
+    if (left && right) {
+        left->setString(headingLeftText(classNo));
+        right->setString(headingRightText(classNo));
+    } else {
+        setHeadingLabel(classNo);
+    }
+}
+
+void MainScene::closeTouchEvent(TouchType type) {
+    if (type != TouchType::ENDED) return;
+    Sounds::playSE(22);
+    if (engine::ui::Button* close = btnClose.get()) close->setEnabled(false);
+    dialogBusy = false;
+    hideDialog();
+}
