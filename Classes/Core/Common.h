@@ -355,5 +355,6 @@ private:
 
     engine::Weak<engine::ui::Widget> confirmDialog_;
     engine::Weak<engine::ui::Widget> confirmedDialog_;
+    bool confirmsDialog_ = false;
     PendingOffer confirmedOffer_;
 };

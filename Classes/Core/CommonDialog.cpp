@@ -129,9 +129,10 @@ bool Common::confirmationIsCurrent() const {
     engine::ui::Widget* confirmation = confirmDialog_.get();
     if (!confirmation || confirmation->getParent() != this) return false;
     // The dialog it confirms must still be the open one, in this scene.
-    if (dialog.get() != confirmedDialog_.get()) return false;
-    if (engine::ui::Widget* confirmed = confirmedDialog_.get())
-        if (confirmed->getParent() != this) return false;
+    engine::ui::Widget* confirmed = confirmedDialog_.get();
+    if (confirmsDialog_ && !confirmed) return false;
+    if (dialog.get() != confirmed) return false;
+    if (confirmed && confirmed->getParent() != this) return false;
     return currentOffer() == confirmedOffer_;
 }
 
@@ -184,6 +185,7 @@ void Common::createConfirmDialog(const std::string& message, const std::string& 
 
     confirmDialog_ = root;
     confirmedDialog_ = dialog.get();
+    confirmsDialog_ = static_cast<bool>(confirmedDialog_);
     confirmedOffer_ = currentOffer();
     schedule([this](float dt) { watchConfirmDialog(dt); }, 0.f, kConfirmWatch);
 }

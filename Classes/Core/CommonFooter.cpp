@@ -179,11 +179,15 @@ void Common::hideBatch(int tab) {
 void Common::switchToTab(int sceneId, engine::ui::Button* tab) {
     if (!tab) return;
     if (tab->isBright()) {
-        engine::Ref<engine::Scene> next = createTabScene(sceneId);
-        if (!next) return;
+        // The new scene's constructor reads the scene id.
+        if (!hasSceneFactory(sceneId)) {
+            createTabScene(sceneId);  // logs the missing scene
+            return;
+        }
         tab->setEnabled(false);
         GameManager::getInstance()->sceneId = sceneId;
-        engine::Director::getInstance()->replaceScene(next);
+        engine::Ref<engine::Scene> next = createTabScene(sceneId);
+        if (next) engine::Director::getInstance()->replaceScene(next);
         return;
     }
     if (engine::ui::ScrollView* scroll = scrollMain.get()) scroll->jumpToTop();
@@ -242,9 +246,12 @@ void Common::countHiddenBonusTap() {
     store->flush();
     ext::GoogleAnalytics::trackEvent("RESULT", "ITEM", "特典コード使用", 0);
     runAction(engine::Sequence::create({engine::DelayTime::create(0.25f), engine::CallFunc::create([] {
-                                            engine::Ref<engine::Scene> next = createTabScene(scene_id::shop);
-                                            if (!next) return;
+                                            if (!hasSceneFactory(scene_id::shop)) {
+                                                createTabScene(scene_id::shop);
+                                                return;
+                                            }
                                             GameManager::getInstance()->sceneId = scene_id::shop;
-                                            engine::Director::getInstance()->replaceScene(next);
+                                            engine::Ref<engine::Scene> next = createTabScene(scene_id::shop);
+                                            if (next) engine::Director::getInstance()->replaceScene(next);
                                         })}));
 }
