@@ -7,7 +7,7 @@ writes itself.
 
 Everything here is authored for this project. Run it again whenever
 Resources/settings.plist (see scripts/gen_settings.py) or the layouts' list
-Resources/cocostudio/frames-used.txt changes; the output is committed.
+Resources/cocostudio/frames-used*.txt change; the output is committed.
 
   scripts/gen_resources.py [--check]   --check: write nothing, exit 1 when
                                        the committed output is out of date
@@ -22,7 +22,7 @@ import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 RES = os.path.join(ROOT, "Resources")
-FRAMES_USED = os.path.join(RES, "cocostudio", "frames-used.txt")
+LAYOUTS = os.path.join(RES, "cocostudio")  # holds the layouts' frames-used*.txt
 
 CHECK_ONLY = "--check" in sys.argv[1:]
 _stale = []
@@ -189,26 +189,27 @@ def settings_frames(settings):
 
 
 def layout_frames():
-    """Frame names listed by the layouts: one a line, '#' comments, optionally
-    a sheet path and a WxH size on the same line."""
+    """Frame names listed by the layouts (cocostudio/frames-used*.txt): one a
+    line, '#' comments, optionally a sheet path and a WxH size on the line."""
+    lines = []
+    if os.path.isdir(LAYOUTS):
+        for n in sorted(os.listdir(LAYOUTS)):
+            if re.fullmatch(r"frames-used.*\.txt", n):
+                with open(os.path.join(LAYOUTS, n), encoding="utf-8") as f:
+                    lines += f.read().splitlines()
     out = []
-    if not os.path.exists(FRAMES_USED):
-        return out
-    with open(FRAMES_USED, encoding="utf-8") as f:
-        for line in f:
-            line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            name, sheet, size = None, None, None
-            for tok in line.replace(",", " ").split():
-                if tok.endswith(".plist"):
-                    sheet = tok
-                elif re.fullmatch(r"\d+x\d+", tok):
-                    size = tuple(int(v) for v in tok.split("x"))
-                elif re.search(r"\.(png|jpg)$", tok):
-                    name = tok
-            if name:
-                out.append((name, sheet, size))
+    for line in lines:
+        line = line.split("#", 1)[0].strip()
+        name, sheet, size = None, None, None
+        for tok in line.replace(",", " ").split():
+            if tok.endswith(".plist"):
+                sheet = tok
+            elif re.fullmatch(r"\d+x\d+", tok):
+                size = tuple(int(v) for v in tok.split("x"))
+            elif re.search(r"\.(png|jpg)$", tok):
+                name = tok
+        if name:
+            out.append((name, sheet, size))
     return out
 
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -608,7 +609,19 @@ std::vector<std::string> loadedSheets() {
     return s;
 }
 
-// Every frame name the code asks for.
+// "cocostudio/frames-used*.txt", the frames that the layouts use.
+std::vector<std::string> layoutFrameLists() {
+    std::vector<std::string> lists;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(res("cocostudio"), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("frames-used", 0) == 0 && entry.path().extension() == ".txt")
+            lists.push_back("cocostudio/" + name);
+    }
+    return lists;
+}
+
+// Every frame name the code and the layouts ask for.
 std::vector<std::string> requiredFrames() {
     std::vector<std::string> f;
     for (int c = 1; c <= 12; ++c) {
@@ -641,16 +654,18 @@ std::vector<std::string> requiredFrames() {
                           "item.charges.4.path", "item.defense.1.path"})
         f.push_back(text(p));
     // The layouts' own frames, listed by their generator.
-    std::istringstream used(readFile("cocostudio/frames-used.txt"));
-    std::string line;
-    while (std::getline(used, line)) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream tokens(line);
-        std::string tok;
-        while (tokens >> tok)
-            if (tok.size() > 4 &&
-                (tok.compare(tok.size() - 4, 4, ".png") == 0 || tok.compare(tok.size() - 4, 4, ".jpg") == 0))
-                f.push_back(tok);
+    for (const std::string& list : layoutFrameLists()) {
+        std::istringstream used(readFile(list));
+        std::string line;
+        while (std::getline(used, line)) {
+            line = line.substr(0, line.find('#'));
+            std::istringstream tokens(line);
+            std::string tok;
+            while (tokens >> tok)
+                if (tok.size() > 4 && (tok.compare(tok.size() - 4, 4, ".png") == 0 ||
+                                       tok.compare(tok.size() - 4, 4, ".jpg") == 0))
+                    f.push_back(tok);
+        }
     }
     return f;
 }
