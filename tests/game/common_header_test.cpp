@@ -301,3 +301,21 @@ TEST_F(HeaderTest, TheHomeScreenKeepsTheForegroundMark) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeaderTest, JavaReportsAreRelayedAsNotifications) {
+    int share = 0, video = 0, owner = 0;
+    center()->addObserver(
+        &owner, [&](engine::RefCounted*) { ++share; }, "startShareBoost");
+    center()->addObserver(
+        &owner, [&](engine::RefCounted*) { ++video; }, "sim_main_menu_prepare_Ad");
+    Common::postShareCallBack();
+    EXPECT_EQ(share, 1);
+    EXPECT_EQ(video, 0);
+    Common::postVideoNotification();
+    EXPECT_EQ(video, 1);
+    center()->removeAllObservers(&owner);
+}
+
+}  // namespace
