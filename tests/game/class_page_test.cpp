@@ -23,7 +23,7 @@ std::string lookOf(Button* button, int classId, int level) {
         auto* s = dynamic_cast<engine::Sprite*>(n);
         return s ? s->getSpriteFrameName() : std::string();
     };
-    if (button->getChildrenCount() == 0) return button->getNormalTextureName() == "box_off.png" ? "plain" : "?";
+    if (button->getChildrenCount() == 0) return button->getNormalTextureName().empty() ? "plain" : "?";
     if (!cover && frame(picture) == icon && picture->isVisible() && button->getNormalTextureName() == "box_on.png")
         return "reached";
     if (cover && frame(picture) == icon && !picture->isVisible() && picture->getOpacity() == 0 &&
@@ -31,7 +31,7 @@ std::string lookOf(Button* button, int classId, int level) {
         button->getNormalTextureName() == "box_on.png")
         return "next";
     if (!cover && frame(picture) == "hatena2.png" && picture->getColor() == engine::Color3B::WHITE &&
-        button->getNormalTextureName() == "box_off.png")
+        button->getNormalTextureName().empty())
         return "locked";
     return "?";
 }

@@ -31,13 +31,13 @@ protected:
         engine::Node* cover = b->getChildByTag(ClassScene::kCoverTag);
         const std::string icon = engine::format("%02dupitem.png", item);
         const std::string frame = frameOf(b, ClassScene::kPictureTag);
-        if (!picture) return b->getNormalTextureName() == "box_off.png" ? "plain" : "?";
+        if (!picture) return b->getNormalTextureName().empty() ? "plain" : "?";
         if (!cover && frame == icon && picture->isVisible() && b->getNormalTextureName() == "box_on.png")
             return "reached";
         if (cover && frame == icon && !picture->isVisible() && frameOf(b, ClassScene::kCoverTag) == "hatena2.png" &&
             cover->getColor() == engine::Color3B(49, 29, 16) && b->getNormalTextureName() == "box_on.png")
             return "unlocked";
-        if (!cover && frame == "hatena2.png" && b->getNormalTextureName() == "box_off.png") return "locked";
+        if (!cover && frame == "hatena2.png" && b->getNormalTextureName().empty()) return "locked";
         return "?";
     }
 };
