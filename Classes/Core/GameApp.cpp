@@ -6,6 +6,7 @@
 #include "Core/Amount.h"
 #include "Core/GameManager.h"
 #include "Core/SplashScene.h"
+#include "Core/TabScenes.h"
 #include "Native/GoogleAnalytics.h"
 #include "Native/LocalNotification.h"
 #include "Native/OpenUrl.h"
@@ -59,6 +60,7 @@ GameApp::GameApp() = default;
 GameApp::~GameApp() = default;
 
 bool GameApp::applicationDidFinishLaunching() {
+    registerTabScenes();
     auto* director = engine::Director::getInstance();
     auto view = director->getOpenGLView();
     if (!view) {

@@ -140,10 +140,26 @@ TEST_F(FileUtilsTest, ResolvesAgainstSearchPathsInOrder) {
 }
 
 TEST_F(FileUtilsTest, DefaultsAndPlistFromSearchPath) {
-    EXPECT_EQ(saved_, std::vector<std::string>{"Resources/"}) << "the default search path";
+    ASSERT_EQ(saved_.size(), 1u);
+    const std::string& def = saved_[0];
+    EXPECT_EQ(def.front(), '/') << "search paths are kept absolute";
+    EXPECT_EQ(def.substr(def.size() - 11), "/Resources/") << "the default search path";
     fu()->setSearchPaths({kDir});
     ValueMap m = fu()->getValueMapFromFile("sample.plist");
     EXPECT_EQ(m["int"].asInt(), 42);
+}
+
+TEST_F(FileUtilsTest, ARelativeSearchPathResolvesOnceAndStaysPut) {
+    const std::string rel = engine::format("relsearch-%d", getpid());
+    ASSERT_TRUE(fu()->createDirectory(rel + "/sub"));
+    ASSERT_TRUE(fu()->writeStringToFile("x", rel + "/sub/a.txt"));
+    fu()->setSearchPaths({rel, "./" + rel});
+    const std::string full = fu()->fullPathForFilename("sub/a.txt");
+    ASSERT_FALSE(full.empty());
+    EXPECT_EQ(full.front(), '/');
+    EXPECT_EQ(fu()->fullPathForFilename(full), full) << "a resolved path resolves to itself";
+    EXPECT_EQ(fu()->getStringFromFile(full), "x");
+    std::system(("rm -rf '" + rel + "'").c_str());
 }
 
 TEST_F(FileUtilsTest, WritablePathIsCreatedAndEndsWithSlash) {

@@ -1,7 +1,9 @@
 // Resource look-up and the writable directory.
 //
 // Relative names resolve against the search paths in order (default
-// "Resources/"); absolute names are used as they are. The writable directory
+// "Resources/" of the working directory); absolute names are used as they
+// are. Search paths are kept absolute, so a resolved path resolves to itself
+// when another reader looks it up again. The writable directory
 // is where save data lives (the host's --save-dir); it is created when set.
 // Readers of missing files return empty values and log one line.
 #pragma once

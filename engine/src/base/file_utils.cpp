@@ -20,6 +20,26 @@ std::string withSlash(std::string p) {
     return p;
 }
 
+// Search paths are kept absolute, so a path that one reader resolved can be
+// handed to another and resolves to itself instead of gaining the prefix twice.
+std::string absoluteDir(const std::string& p) {
+    if (p.empty() || p[0] == '/') return withSlash(p);
+    std::string cwd;
+    for (size_t size = 256; size <= (1u << 20); size *= 2) {
+        std::string buf(size, '\0');
+        if (::getcwd(&buf[0], buf.size())) {
+            cwd = buf.c_str();
+            break;
+        }
+        if (errno != ERANGE) break;
+    }
+    if (cwd.empty()) return withSlash(p);
+    std::string rel = p;
+    while (rel.compare(0, 2, "./") == 0) rel.erase(0, 2);
+    if (rel == ".") rel.clear();
+    return withSlash(withSlash(cwd) + rel);
+}
+
 bool isRegularFile(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -32,17 +52,17 @@ FileUtils* FileUtils::getInstance() {
     return &instance;
 }
 
-FileUtils::FileUtils() : searchPaths_{"Resources/"}, writablePath_("./") {}
+FileUtils::FileUtils() : searchPaths_{absoluteDir("Resources")}, writablePath_("./") {}
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     std::lock_guard<std::mutex> lock(mutex_);
     searchPaths_.clear();
-    for (const auto& p : paths) searchPaths_.push_back(withSlash(p));
+    for (const auto& p : paths) searchPaths_.push_back(absoluteDir(p));
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::string p = withSlash(path);
+    std::string p = absoluteDir(path);
     if (front)
         searchPaths_.insert(searchPaths_.begin(), p);
     else

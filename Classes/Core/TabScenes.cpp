@@ -1,0 +1,10 @@
+#include "Core/TabScenes.h"
+
+#include "Core/Common.h"
+#include "Scenes/ClassScene.h"
+#include "Scenes/MainScene.h"
+
+void registerTabScenes() {
+    Common::setSceneFactory(Common::scene_id::home, &MainScene::createScene);
+    Common::setSceneFactory(Common::scene_id::chara, &ClassScene::createScene);
+}
