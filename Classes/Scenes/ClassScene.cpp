@@ -10,9 +10,9 @@
 #include "engine/log.h"
 #include "engine/notification_center.h"
 #include "engine/sprite.h"
-#include "engine/user_default.h"
 #include "engine/ui/layout_reader.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/user_default.h"
 
 using engine::ui::Button;
 using engine::ui::ScrollView;
@@ -22,7 +22,6 @@ namespace {
 
 const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const engine::Color3B kCoverTint(49, 29, 16);
-
 
 // The footer's class tab builds this scene through Common's registry.
 const bool registered = [] {
@@ -42,10 +41,10 @@ engine::Ref<engine::Scene> ClassScene::createScene() {
 
 ClassScene::ClassScene() {
     auto* centre = engine::NotificationCenter::getInstance();
-    centre->addObserver(this, [this](engine::RefCounted* sender) { classHeartEvolution(sender); },
-                        "classEvolution");
-    centre->addObserver(this, [this](engine::RefCounted* sender) { productionEvolution(sender); },
-                        "productionEvolution");
+    centre->addObserver(
+        this, [this](engine::RefCounted* sender) { classHeartEvolution(sender); }, "classEvolution");
+    centre->addObserver(
+        this, [this](engine::RefCounted* sender) { productionEvolution(sender); }, "productionEvolution");
 }
 
 bool ClassScene::init() {
@@ -129,7 +128,6 @@ void ClassScene::setBtnEvent(int classId) {
     const int level = classLevel(classId);
     if (count < 1) return;
     const bool tutorialEnd = store->getBoolForKey("tutorial_end", false);
-    const int progress = store->getIntegerForKey("tutorial_progress", 0);
 
     for (int i = 1; i <= 4; ++i) {
         const int unlock = unlockOf(classLevelEntry(classId, i));
@@ -140,14 +138,14 @@ void ClassScene::setBtnEvent(int classId) {
         }
         button->removeAllChildren();
         const int type = classDialogType(level, count, unlock, i);
-        const LevelLook look =
-            type == kReached ? LevelLook::Reached : type == kLocked ? LevelLook::Locked : LevelLook::Next;
+        const LevelLook look = type == kReached  ? LevelLook::Reached
+                               : type == kLocked ? LevelLook::Locked
+                                                 : LevelLook::Next;
         setLevelLook(button, classId, i, look);
         bindLevelButton(button, classId, i);
         if (look == LevelLook::Locked && !tutorialEnd) button->setEnabled(false);
-        // The tutorial's pointer arrow on the next level comes with the
-        // tutorial's arrow animation.
-        (void)progress;
+        // The tutorial's pointer arrow on a next level (progress 5) comes
+        // with the tutorial's arrow animation.
     }
 }
 

@@ -22,9 +22,9 @@
 #include "engine/label.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
-#include "engine/value.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widget.h"
+#include "engine/value.h"
 
 class ClassScene : public Common {
 public:
@@ -103,7 +103,8 @@ private:
     // ---- dialog helpers ----
     engine::Ref<engine::Label> dialogLabel(const std::string& text, int size) const;
     // The price line's love icon on the panel, left of the centred line.
-    void addHeartIcon(engine::ui::Widget* panel, engine::Label* priceLine, float y, const engine::Vec2& anchor);
+    void addHeartIcon(engine::ui::Widget* panel, engine::Label* priceLine, float y,
+                      const engine::Vec2& anchor);
     void closeDialogEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
     // Love handler of the class dialog.
     void classLoveEvolution(int classId, int level);

@@ -9,8 +9,8 @@
 #include "Scenes/ClassScene.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
-#include "engine/user_default.h"
 #include "engine/ui/layout_reader.h"
+#include "engine/user_default.h"
 
 using engine::ui::Button;
 using engine::ui::Widget;
@@ -58,7 +58,8 @@ void ClassScene::addHeartIcon(Widget* panel, engine::Label* priceLine, float y, 
 
 void ClassScene::createClassListDialog(int classId, int level) {
     removeChildByTag(node_tag::dialog);
-    engine::Ref<Widget> root = engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("cocostudio/Dialog.json");
+    engine::Ref<Widget> root =
+        engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("cocostudio/Dialog.json");
     positionFillDefference(root);
     dialog = root;
     Widget* panel = childWidget(root, "imgDialog");
@@ -108,9 +109,10 @@ void ClassScene::setLabelClassListDialog(int classId, int level) {
     const std::string firstName = settingText({"classes", std::to_string(classId), "1", "name"});
     const std::string unknown = settingText({"classes", "unknow"});
     auto levelText = [&] {
-        return formatText(settingText({"classes", "dialog_text3"}),
-                          {firstName, engine::lookup(settings, {"classes", "mag", std::to_string(level)}).asInt(),
-                           settingText({"common", "unit_power"})});
+        return formatText(
+            settingText({"classes", "dialog_text3"}),
+            {firstName, engine::lookup(settings, {"classes", "mag", std::to_string(level)}).asInt(),
+             settingText({"common", "unit_power"})});
     };
 
     std::string title, priceLine, description, lockHint;
@@ -196,7 +198,8 @@ void ClassScene::setLabelClassListDialog(int classId, int level) {
         return label;
     };
     if (!priceLine.empty()) {
-        engine::Ref<engine::Label> line = addText(priceLine, engine::Vec2(0.5f, 0.5f), -65, node_tag::dialog_price);
+        engine::Ref<engine::Label> line =
+            addText(priceLine, engine::Vec2(0.5f, 0.5f), -65, node_tag::dialog_price);
         addHeartIcon(panel, line, size.height * 0.5f - 65, engine::Vec2(1, 0.25f));
     }
     if (!description.empty()) addText(description, engine::Vec2(0.5f, 0.5f), -100, node_tag::dialog_text);

@@ -10,8 +10,8 @@
 #include "Scenes/ClassScene.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
-#include "engine/user_default.h"
 #include "engine/ui/layout_reader.h"
+#include "engine/user_default.h"
 
 using engine::ui::Button;
 using engine::ui::Widget;
@@ -37,7 +37,8 @@ void showLock(Button* button) {
 
 Button* ClassScene::productionButton(int row, int index) const {
     Widget* panel = productionPanel.get();
-    engine::Node* layout = panel ? panel->getChildByName(engine::format("layoutProduction%02d", row)) : nullptr;
+    engine::Node* layout =
+        panel ? panel->getChildByName(engine::format("layoutProduction%02d", row)) : nullptr;
     return layout ? dynamic_cast<Button*>(layout->getChildByName(engine::format("btnProduction%02d", index)))
                   : nullptr;
 }
@@ -103,7 +104,8 @@ void ClassScene::setBtnEvent() {
 
 void ClassScene::createProductionDialog(int item) {
     removeChildByTag(node_tag::dialog);
-    engine::Ref<Widget> root = engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("cocostudio/Dialog.json");
+    engine::Ref<Widget> root =
+        engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("cocostudio/Dialog.json");
     positionFillDefference(root);
     dialog = root;
     Widget* panel = childWidget(root, "imgDialog");
@@ -152,7 +154,8 @@ void ClassScene::setLabelProductionDialog(int item) {
     const engine::Size size = panel->getContentSize();
     const int64_t taps = amount::readInteger(store->getStringForKey("tap_count", "0"));
     const int level = store->getIntegerForKey("fecundity_level", 1);
-    const engine::ValueMap entry = engine::lookup(settings, {"production", std::to_string(item)}).asValueMap();
+    const engine::ValueMap entry =
+        engine::lookup(settings, {"production", std::to_string(item)}).asValueMap();
     const int unlock = unlockOf(entry);
     const int type = level >= item ? kReached : taps < unlock ? kLocked : kCanBuy;
     btnHeart = childButton(panel, "btnHeart");

@@ -30,9 +30,7 @@ TEST(HeartIconOffset, EstimatesTheLineWidthInSinglePrecision) {
     // Worked out apart from the code: q = (k - 4) / 4 and r = (k - 4) % 4
     // truncating, (q*0.3 + (q*2.4 + r*0.8) + 4) rounded to float, times 25
     // in float. In double, 6 and 13 letters would give 139 and 254.
-    const struct {
-        int letters, offset;
-    } cases[] = {{1, 40}, {4, 100}, {6, 140}, {8, 167}, {13, 255}};
+    const struct { int letters, offset; } cases[] = {{1, 40}, {4, 100}, {6, 140}, {8, 167}, {13, 255}};
     for (const auto& c : cases) EXPECT_EQ(ClassScene::heartIconOffset(c.letters), c.offset) << c.letters;
 }
 

@@ -112,7 +112,8 @@ protected:
     }
     static engine::ui::Button* productionButton(ClassScene* scene, int row, int index) {
         engine::ui::Widget* panel = scene->productionPanel.get();
-        engine::Node* layout = panel ? panel->getChildByName(engine::format("layoutProduction%02d", row)) : nullptr;
+        engine::Node* layout =
+            panel ? panel->getChildByName(engine::format("layoutProduction%02d", row)) : nullptr;
         return layout ? layout->getChildByName<engine::ui::Button>(engine::format("btnProduction%02d", index))
                       : nullptr;
     }

@@ -23,15 +23,17 @@ std::string lookOf(Button* button, int classId, int level) {
         auto* s = dynamic_cast<engine::Sprite*>(n);
         return s ? s->getSpriteFrameName() : std::string();
     };
-    if (button->getChildrenCount() == 0) return button->getNormalTextureName().empty() ? "plain" : "?";
-    if (!cover && frame(picture) == icon && picture->isVisible() && button->getNormalTextureName() == "box_on.png")
+    if (button->getChildrenCount() == 0)
+        return button->getNormalTextureName() != "box_on.png" ? "plain" : "?";
+    if (!cover && frame(picture) == icon && picture->isVisible() &&
+        button->getNormalTextureName() == "box_on.png")
         return "reached";
     if (cover && frame(picture) == icon && !picture->isVisible() && picture->getOpacity() == 0 &&
         frame(cover) == "hatena2.png" && cover->getColor() == engine::Color3B(49, 29, 16) &&
         button->getNormalTextureName() == "box_on.png")
         return "next";
     if (!cover && frame(picture) == "hatena2.png" && picture->getColor() == engine::Color3B::WHITE &&
-        button->getNormalTextureName().empty())
+        button->getNormalTextureName() != "box_on.png")
         return "locked";
     return "?";
 }

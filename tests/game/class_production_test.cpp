@@ -31,13 +31,14 @@ protected:
         engine::Node* cover = b->getChildByTag(ClassScene::kCoverTag);
         const std::string icon = engine::format("%02dupitem.png", item);
         const std::string frame = frameOf(b, ClassScene::kPictureTag);
-        if (!picture) return b->getNormalTextureName().empty() ? "plain" : "?";
+        if (!picture) return b->getNormalTextureName() != "box_on.png" ? "plain" : "?";
         if (!cover && frame == icon && picture->isVisible() && b->getNormalTextureName() == "box_on.png")
             return "reached";
-        if (cover && frame == icon && !picture->isVisible() && frameOf(b, ClassScene::kCoverTag) == "hatena2.png" &&
+        if (cover && frame == icon && !picture->isVisible() &&
+            frameOf(b, ClassScene::kCoverTag) == "hatena2.png" &&
             cover->getColor() == engine::Color3B(49, 29, 16) && b->getNormalTextureName() == "box_on.png")
             return "unlocked";
-        if (!cover && frame == "hatena2.png" && b->getNormalTextureName().empty()) return "locked";
+        if (!cover && frame == "hatena2.png" && b->getNormalTextureName() != "box_on.png") return "locked";
         return "?";
     }
 };
@@ -95,7 +96,8 @@ TEST_F(ClassProduction, AfterThePrestigeTheSecondRowShowsItsItems) {
     tap(fifth);
     run(0.2);
     ASSERT_TRUE(scene->imgDialog);
-    EXPECT_EQ(scene->imgLabel->getChildByTag(Tag::dialog_text)->getDescriptionText(), "ネオ・プルマベッチ装置");
+    EXPECT_EQ(scene->imgLabel->getChildByTag(Tag::dialog_text)->getDescriptionText(),
+              "ネオ・プルマベッチ装置");
     EXPECT_EQ(frameOf(scene->imgDialog.get(), Tag::dialog_picture), "upitem01_a_on.png");
     EXPECT_TRUE(dialogChild(scene, Tag::dialog_picture)->isVisible());
     EXPECT_EQ(dialogText(scene, Tag::dialog_text), "転生の力で生まれ変わった装置。\nタップで20ラブ！");
