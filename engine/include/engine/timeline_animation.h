@@ -23,7 +23,8 @@
 //   changes nothing (a running sequence keeps running).
 // - Running a sequence replaces the one running, at once; from inside a
 //   callback keyframe the rest of the old sequence's callbacks are dropped.
-// - Callbacks may remove or destroy the root; nothing is touched after.
+// - Callbacks may remove or destroy the root: the callbacks still due wait
+//   until the root runs again (or end with it); nothing is touched after.
 // - Nodes that are gone are skipped. The manager belongs to its root: it
 //   lives while the root does (callbacks must not own the root).
 #pragma once

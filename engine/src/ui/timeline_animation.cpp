@@ -344,7 +344,8 @@ void AnimationManager::advance(int64_t dt) {
         std::function<void(Node*)> handler = sequences_[index].callbacks[nextCallback_].handler;
         ++nextCallback_;
         if (handler) handler(root.get());
-        if (generation_ != generation) return;
+        // Another sequence, or the root left the scene: the rest waits (or is dropped).
+        if (generation_ != generation || !root->isRunning()) return;
     }
     if (elapsed_ >= duration) complete(elapsed_ - duration);
 }
