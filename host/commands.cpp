@@ -9,6 +9,7 @@
 #include "engine/director.h"
 #include "engine/user_default.h"
 #include "options.h"
+#include "screenshot.h"
 #include "session.h"
 
 namespace host {
@@ -152,6 +153,7 @@ std::map<std::string, CommandSpec>& registry() {
             {"save", "save [KEY...]", 0, -1, cmdSave},
             {"tree", "tree", 0, 0, cmdTree},
             {"scene", "scene", 0, 0, cmdScene},
+            {"screenshot", "screenshot FILE", 1, 1, cmdScreenshot},
             {"quit", "quit", 0, 0, cmdQuit},
         };
         std::map<std::string, CommandSpec> m;

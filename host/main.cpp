@@ -1,8 +1,11 @@
 // The `game` host: sets up the platform, starts the game as the engine would
-// and plays a script of commands against it (see commands.h). Exit codes: 0
-// at the end of the script or at `quit`, 2 for a bad flag, command or
-// argument, 1 when the game cannot start, 128 + N after signal N. The save
-// is flushed on every way out.
+// and plays a script of commands against it (see commands.h). Without
+// --headless it opens a window when there is a display (window.h); without
+// one it says so and plays the headless demo (or runs the given script
+// without a window). Exit codes: 0 at the end of the script, at `quit` or
+// when the window is closed, 2 for a bad flag, command or argument, 1 when
+// the game cannot start, 128 + N after signal N. The save is flushed on
+// every way out.
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +16,11 @@
 #include "commands.h"
 #include "options.h"
 #include "session.h"
+#include "window.h"
+
+#ifndef GAME_DEMO_SCRIPT
+#define GAME_DEMO_SCRIPT "scripts/demo.script"
+#endif
 
 namespace {
 
@@ -37,6 +45,14 @@ int stoppedBySignal(host::Session& session) {
     return 128 + signo;
 }
 
+// The window was closed: the app goes to the background, then the host leaves.
+int windowClosed(host::Session& session) {
+    session.background();
+    session.flushSave();
+    std::cout.flush();
+    return 0;
+}
+
 // Runs the script; returns the exit code.
 int runScript(host::Session& session, std::istream& in, const std::string& source) {
     std::string line;
@@ -44,6 +60,7 @@ int runScript(host::Session& session, std::istream& in, const std::string& sourc
     host::Args words;
     while (true) {
         if (host::Session::stopSignal.load()) return stoppedBySignal(session);
+        if (session.stopRequested()) return windowClosed(session);
         if (!std::getline(in, line)) {
             if (host::Session::stopSignal.load()) return stoppedBySignal(session);
             break;
@@ -77,6 +94,7 @@ int runScript(host::Session& session, std::istream& in, const std::string& sourc
 int runForever(host::Session& session) {
     while (session.runFor(host::FrameLoop::kMicrosPerSecond)) {
     }
+    if (!host::Session::stopSignal.load() && session.stopRequested()) return windowClosed(session);
     return stoppedBySignal(session);
 }
 
@@ -103,14 +121,32 @@ int main(int argc, char** argv) {
         script = &file;
     }
 
-    // A window comes later; until then both modes run without one, the
-    // windowed mode in real time.
     installSignalHandlers();
+    std::unique_ptr<host::Window> window;
+    if (!options.headless) {
+        std::string why;
+        window = host::Window::open(options, &why);
+        if (!window && script) {
+            std::fprintf(stderr, "game: %s: running the script in real time without a window\n", why.c_str());
+        } else if (!window) {
+            std::fprintf(stderr, "game: %s: playing the headless demo (%s) instead\n", why.c_str(),
+                         GAME_DEMO_SCRIPT);
+            file.open(GAME_DEMO_SCRIPT);
+            if (!file) {
+                std::fprintf(stderr, "game: cannot read the demo script \"%s\"\n", GAME_DEMO_SCRIPT);
+                return 2;
+            }
+            options.headless = true;
+            options.script = GAME_DEMO_SCRIPT;
+            script = &file;
+        }
+    }
     host::Session session(options, std::cout);
     if (!session.setUp(&error)) {
         std::fprintf(stderr, "game: %s\n", error.c_str());
         return 1;
     }
+    if (window) window->attach(session);
     if (!session.launch()) {
         session.flushSave();
         std::fprintf(stderr, "game: the launch failed\n");

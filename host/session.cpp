@@ -93,8 +93,9 @@ bool Session::runFor(int64_t micros) {
                 std::this_thread::sleep_until(start + std::chrono::microseconds(done));
             }
             director->stepMicros(dt);
+            if (frameHook_) frameHook_();
         },
-        [] { return stopSignal.load() != 0; });
+        [this] { return stopSignal.load() != 0 || stopRequested_; });
 }
 
 void Session::touch(engine::TouchPhase phase, const engine::Vec2& point) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -42,6 +43,12 @@ public:
     const Options& options() const { return options_; }
     const FrameLoop& frameLoop() const { return loop_; }
 
+    // Called after every step (the window draws and reads its events there).
+    void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
+    // Ends the current runFor and every later one (the window was closed).
+    void requestStop() { stopRequested_ = true; }
+    bool stopRequested() const { return stopRequested_; }
+
     // Set from a signal handler; checked between steps and commands.
     static std::atomic<int> stopSignal;
 
@@ -50,6 +57,8 @@ private:
     std::ostream& out_;
     FrameLoop loop_;
     bool launched_ = false;
+    bool stopRequested_ = false;
+    std::function<void()> frameHook_;
 };
 
 }  // namespace host

@@ -121,6 +121,30 @@ public:
     // Glyphs missing from the font in the current text (UTF-16 index of each).
     const std::vector<int>& getMissingGlyphIndices() const { return missing_; }
 
+    // ---- for a renderer (read-only) ----
+    // Where the glyph at a UTF-16 index is drawn: its rectangle in its font
+    // page (BMFont: top-left origin, pixels), the page id, and its centre and
+    // size in the label's content space. False when nothing is drawn there.
+    struct GlyphQuad {
+        Rect pageRect;
+        int page = 0;
+        Vec2 center;
+        Size size;
+    };
+    bool getGlyphQuad(int index, GlyphQuad* out) const {
+        if (index < 0 || size_t(index) >= placed_.size() || !placed_[size_t(index)].visible) return false;
+        const Placed& p = placed_[size_t(index)];
+        *out = GlyphQuad{p.rect, p.page, p.center, p.size};
+        return true;
+    }
+    // The letter sprite getLetter made for an index and that is still a
+    // child of this label, or null; never makes one.
+    Sprite* getMadeLetter(int index) const {
+        if (index < 0 || size_t(index) >= letters_.size() || !letters_[size_t(index)]) return nullptr;
+        Sprite* s = letters_[size_t(index)].get();
+        return s->getParent() == this ? s : nullptr;
+    }
+
 protected:
     ~Label() override;
 

@@ -10,6 +10,8 @@
 // of the duration and uncovers the incoming scene over the second half.
 #pragma once
 
+#include <algorithm>
+
 #include "engine/geometry.h"
 #include "engine/layer.h"
 #include "engine/scene.h"
@@ -23,6 +25,10 @@ public:
     Scene* getOutScene() const { return out_.get(); }
     float getDuration() const { return static_cast<float>(duration_ / 1e6); }
     bool isFinished() const { return finished_; }
+    // 0..1 over the whole duration (for a renderer: which scene shows).
+    float getProgress() const {
+        return duration_ <= 0 ? 1.f : static_cast<float>(std::min<double>(1.0, double(elapsed_) / duration_));
+    }
 
     // Driven by the Director.
     void begin(Scene* outgoing);
