@@ -41,6 +41,11 @@ std::string MainScene::dataText(std::initializer_list<std::string> path) const {
     return engine::lookup(settings, path).asString();
 }
 
+void MainScene::removeTagged(engine::Node* parent, int tag) {
+    if (!parent) return;
+    if (engine::Node* child = parent->getChildByTag(tag)) parent->removeChild(child);
+}
+
 std::string MainScene::deviceFrameName(int level) {
     if (level <= 4) return engine::format("mein_upitem%02d.png", level);
     return engine::format("mein_upitem%02d_a.png", level - 4);

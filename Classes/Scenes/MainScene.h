@@ -78,6 +78,8 @@ private:
     void placePriceLabel(int64_t price);
     void placeCountLabel(int count);
     engine::ui::Widget* classRow(int classNo) const;
+    // Removes the child with that tag when there is one (quietly otherwise).
+    static void removeTagged(engine::Node* parent, int tag);
     std::string dataText(std::initializer_list<std::string> path) const;
 
 };

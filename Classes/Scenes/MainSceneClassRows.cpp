@@ -146,8 +146,8 @@ void MainScene::placeHeadingLabels(int classNo, const std::string& leftText, con
     engine::Node* plate = row ? row->getChildByName("imgStatus") : nullptr;
     if (!plate) return;
     plate->setLocalZOrder(kPlateZ);
-    plate->removeChildByTag(kHeadingLeftTag);
-    plate->removeChildByTag(kHeadingRightTag);
+    removeTagged(plate, kHeadingLeftTag);
+    removeTagged(plate, kHeadingRightTag);
     const engine::Size size = plate->getContentSize();
 
     engine::Ref<engine::Label> left = createWithFont(leftText, kFont, kRowLabelSize);
@@ -187,7 +187,7 @@ void MainScene::setClassesLabelHead(int classNo) {
 // ---- the class dialog ----
 
 void MainScene::createClassesDialog(int classNo) {
-    removeChildByTag(node_tag::dialog);
+    removeTagged(this, node_tag::dialog);
 
     engine::Ref<engine::ui::Widget> root =
         engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("cocostudio/Dialog.json");
@@ -235,7 +235,7 @@ void MainScene::placePriceLabel(int64_t price) {
     engine::ui::Widget* panel = imgDialog.get();
     if (!panel) return;
     const engine::Size size = panel->getContentSize();
-    panel->removeChildByTag(node_tag::dialog_price);
+    removeTagged(panel, node_tag::dialog_price);
     const std::string text =
         formatText(dataText({"classes", "dialog_text1"}), {numberFormat(price, dataText({"common", "unit"}))});
     engine::Ref<engine::Label> label = dialogLabel(text, panel, engine::Color3B::BLACK);
@@ -261,7 +261,7 @@ void MainScene::placeCountLabel(int count) {
     engine::ui::Widget* panel = imgDialog.get();
     if (!panel) return;
     const engine::Size size = panel->getContentSize();
-    panel->removeChildByTag(node_tag::dialog_text);
+    removeTagged(panel, node_tag::dialog_text);
     engine::Ref<engine::Label> label =
         dialogLabel(formatText(dataText({"classes", "dialog_text2"}), {count}), panel, engine::Color3B::BLACK);
     if (!label) return;
@@ -364,7 +364,7 @@ void MainScene::releaseAnimation() {
             engine::ui::Widget* square = imgSquare.get();
             engine::ui::Button* button = tapButton.get();
             if (!square) return;
-            square->removeChildByTag(node_tag::arrow);
+            removeTagged(square, node_tag::arrow);
             engine::Ref<engine::Sprite> pointer = engine::Sprite::createWithSpriteFrameName("yajirushi2.png");
             pointer->setName("devicePointer");
             pointer->setAnchorPoint(engine::Vec2(0, 1));

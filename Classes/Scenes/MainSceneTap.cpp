@@ -54,7 +54,7 @@ void MainScene::__areaTap() {
     if (taps == 15 && !tutorialEnd) {
         store->setIntegerForKey("tutorial_progress", 4);
         store->flush();
-        if (engine::ui::Widget* square = imgSquare.get()) square->removeChildByTag(node_tag::arrow);
+        if (engine::ui::Widget* square = imgSquare.get()) removeTagged(square, node_tag::arrow);
     }
 
     for (const char* next : {"2", "3", "4"}) {
