@@ -21,7 +21,8 @@ engine::Ref<LoadingScene> LoadingScene::create() { return engine::createNode<Loa
 const std::vector<std::string>& LoadingScene::sheetPaths() {
     static const std::vector<std::string> paths = [] {
         std::vector<std::string> p;
-        for (int i = 1; i <= 12; ++i) p.push_back(engine::format("cocostudio/classes/class_dialog%02d.plist", i));
+        for (int i = 1; i <= 12; ++i)
+            p.push_back(engine::format("cocostudio/classes/class_dialog%02d.plist", i));
         p.push_back("cocostudio/classes/class_icon.plist");
         p.push_back("cocostudio/classes/classes.plist");
         p.push_back("cocostudio/item/item_dialog.plist");

@@ -65,7 +65,8 @@ bool MainScene::init() {
     const int variant = std::min(store->getIntegerForKey("reincarnation", 0) + 1, 5);
     const std::string pageFile = engine::format("cocostudio/Main%d.json", variant);
     engine::log("jsonFileName:%s", pageFile.c_str());
-    engine::Ref<engine::ui::Widget> page = engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(pageFile);
+    engine::Ref<engine::ui::Widget> page =
+        engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(pageFile);
     homePage = page;
     positionFillDefference(page);
     addChild(page, z_order::page, node_tag::home_page);
@@ -190,7 +191,8 @@ void MainScene::deviceTouchEvent(engine::RefCounted*, TouchType type) {
         case TouchType::BEGAN:
             // The finger going down counts, also for a touch that becomes a swipe.
             if (store->getBoolForKey("show_TrueEnding", false) ||
-                (!store->getBoolForKey("boss_battle", false) && !store->getBoolForKey("reincarnation_possible", false)))
+                (!store->getBoolForKey("boss_battle", false) &&
+                 !store->getBoolForKey("reincarnation_possible", false)))
                 __areaTap();
             break;
         case TouchType::MOVED:

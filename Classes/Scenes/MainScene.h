@@ -81,5 +81,4 @@ private:
     // Removes the child with that tag when there is one (quietly otherwise).
     static void removeTagged(engine::Node* parent, int tag);
     std::string dataText(std::initializer_list<std::string> path) const;
-
 };

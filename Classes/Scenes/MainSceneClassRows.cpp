@@ -178,9 +178,10 @@ void MainScene::setHeadingLabel(int classNo) {
 
 void MainScene::setClassesLabelHead(int classNo) {
     // Just released: the rate of one girl, without multipliers.
-    const double perGirl = engine::lookup(settings, {"classes", std::to_string(classNo), "fecundity"}).asDouble();
-    const std::string right =
-        formatText(dataText({"classes", "head_right"}), {numberFormatDouble(perGirl, dataText({"common", "unit_power"}))});
+    const double perGirl =
+        engine::lookup(settings, {"classes", std::to_string(classNo), "fecundity"}).asDouble();
+    const std::string right = formatText(dataText({"classes", "head_right"}),
+                                         {numberFormatDouble(perGirl, dataText({"common", "unit_power"}))});
     placeHeadingLabels(classNo, headingLeftText(classNo), right);
 }
 
@@ -203,7 +204,8 @@ void MainScene::createClassesDialog(int classNo) {
 
     const int count = store->getIntegerForKey(classKey(classNo, "count"), 0);
     const int level = store->getIntegerForKey(classKey(classNo, "level"), 1);
-    classEntry = engine::lookup(settings, {"classes", std::to_string(classNo), std::to_string(level)}).asValueMap();
+    classEntry =
+        engine::lookup(settings, {"classes", std::to_string(classNo), std::to_string(level)}).asValueMap();
 
     setLabelClassesDialog(classNo, 0, count);
 
@@ -236,8 +238,8 @@ void MainScene::placePriceLabel(int64_t price) {
     if (!panel) return;
     const engine::Size size = panel->getContentSize();
     removeTagged(panel, node_tag::dialog_price);
-    const std::string text =
-        formatText(dataText({"classes", "dialog_text1"}), {numberFormat(price, dataText({"common", "unit"}))});
+    const std::string text = formatText(dataText({"classes", "dialog_text1"}),
+                                        {numberFormat(price, dataText({"common", "unit"}))});
     engine::Ref<engine::Label> label = dialogLabel(text, panel, engine::Color3B::BLACK);
     if (!label) return;
     label->setName("priceLabel");
@@ -253,8 +255,9 @@ void MainScene::placePriceLabel(int64_t price) {
         sprite->setTag(node_tag::love_icon);
         icon = sprite;
     }
-    icon->setPosition(engine::Vec2(size.width * 0.5f - static_cast<float>(priceIconOffset(label->getStringLength())),
-                                   size.height * 0.5f - 95));
+    icon->setPosition(
+        engine::Vec2(size.width * 0.5f - static_cast<float>(priceIconOffset(label->getStringLength())),
+                     size.height * 0.5f - 95));
 }
 
 void MainScene::placeCountLabel(int count) {
@@ -262,8 +265,8 @@ void MainScene::placeCountLabel(int count) {
     if (!panel) return;
     const engine::Size size = panel->getContentSize();
     removeTagged(panel, node_tag::dialog_text);
-    engine::Ref<engine::Label> label =
-        dialogLabel(formatText(dataText({"classes", "dialog_text2"}), {count}), panel, engine::Color3B::BLACK);
+    engine::Ref<engine::Label> label = dialogLabel(formatText(dataText({"classes", "dialog_text2"}), {count}),
+                                                   panel, engine::Color3B::BLACK);
     if (!label) return;
     label->setName("countLabel");
     label->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 115));
@@ -338,7 +341,8 @@ void MainScene::releaseTouchEvent(int classNo, int64_t price, TouchType type) {
     setClassesLabelHead(classNo);
     updateFecundity();
     dialogBusy = false;
-    ext::GoogleAnalytics::trackEvent("RESULT", engine::format("Class%01d", classNo), engine::format("Lv%01d", 1), 0);
+    ext::GoogleAnalytics::trackEvent("RESULT", engine::format("Class%01d", classNo),
+                                     engine::format("Lv%01d", 1), 0);
 }
 
 void MainScene::releaseAnimation() {
@@ -371,8 +375,8 @@ void MainScene::releaseAnimation() {
             const engine::Vec2 at = button ? button->getPosition() : engine::Vec2::ZERO;
             pointer->setPosition(engine::Vec2(at.x + 13, at.y + 50));
             square->addChild(pointer, z_order::overlay, node_tag::arrow);
-            pointer->runAction(engine::RepeatForever::create(
-                engine::Sequence::create({engine::FadeTo::create(1.0f, 0), engine::FadeTo::create(1.0f, 255)})));
+            pointer->runAction(engine::RepeatForever::create(engine::Sequence::create(
+                {engine::FadeTo::create(1.0f, 0), engine::FadeTo::create(1.0f, 255)})));
         }),
     }));
 }

@@ -77,8 +77,8 @@ void MainScene::__areaTap() {
         // computed from its (float) height, which could miss and leave it.
         label->runAction(engine::Spawn::create({
             engine::FadeOut::create(0.55f),
-            engine::Sequence::create({engine::MoveBy::create(0.5f, engine::Vec2(0, 80)),
-                                      engine::RemoveSelf::create()}),
+            engine::Sequence::create(
+                {engine::MoveBy::create(0.5f, engine::Vec2(0, 80)), engine::RemoveSelf::create()}),
         }));
     }
 

@@ -1,10 +1,10 @@
 // The class rows of the home screen and the class dialog.
 #include <string>
 
-#include "home_fixture.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "engine/ui/scroll_view.h"
+#include "home_fixture.h"
 
 namespace {
 
@@ -211,8 +211,8 @@ TEST_F(HomeClassTest, TutorialRowRules) {
         int row;
         bool opens;
     } cases[] = {
-        {false, 2, 0, 1, true},  {false, 2, 0, 2, false}, {false, 4, 0, 1, false}, {false, 5, 0, 1, false},
-        {true, 0, 0, 2, true},   {true, 0, 3, 2, false},  {false, 3, 1, 1, false},
+        {false, 2, 0, 1, true}, {false, 2, 0, 2, false}, {false, 4, 0, 1, false}, {false, 5, 0, 1, false},
+        {true, 0, 0, 2, true},  {true, 0, 3, 2, false},  {false, 3, 1, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "progress " << c.progress << ", row " << c.row);

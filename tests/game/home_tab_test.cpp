@@ -1,10 +1,10 @@
 // The home screen's set-up and entry, and the footer's home tab.
 #include <string>
 
-#include "home_fixture.h"
 #include "engine/gl_view.h"
 #include "engine/sprite.h"
 #include "engine/ui/scroll_view.h"
+#include "home_fixture.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "Core/Amount.h"
-#include "home_fixture.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "engine/ui/scroll_view.h"
+#include "home_fixture.h"
 
 namespace {
 
@@ -180,7 +180,8 @@ TEST_F(HomeTapTest, RisingLabelsRemoveThemselvesAfterHalfASecond) {
     start();
     tapDevice();
     ASSERT_EQ(tapLabels(), 1);
-    auto* label = dynamic_cast<engine::Label*>(home->deviceImage.get()->getChildByTag(MainScene::kTapLabelTag));
+    auto* label =
+        dynamic_cast<engine::Label*>(home->deviceImage.get()->getChildByTag(MainScene::kTapLabelTag));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getString(), "+200");
     EXPECT_EQ(label->getPositionY(), 150);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Core/SplashScene.h"
-#include "home_fixture.h"
 #include "engine/armature.h"
+#include "home_fixture.h"
 
 namespace {
 
