@@ -22,7 +22,9 @@ struct Seen {
     int step;
     MovementEventType type;
     std::string movement;
-    bool operator==(const Seen& o) const { return step == o.step && type == o.type && movement == o.movement; }
+    bool operator==(const Seen& o) const {
+        return step == o.step && type == o.type && movement == o.movement;
+    }
 };
 
 std::ostream& operator<<(std::ostream& os, const Seen& s) {
@@ -60,7 +62,9 @@ protected:
     }
     void record(Armature* a) {
         a->getAnimation()->setMovementEventCallFunc(
-            [this](Armature*, MovementEventType type, const std::string& id) { seen.push_back({step, type, id}); });
+            [this](Armature*, MovementEventType type, const std::string& id) {
+                seen.push_back({step, type, id});
+            });
     }
     void steps(int n, int64_t micros = kFrame) {
         for (int i = 0; i < n; ++i) {
@@ -83,6 +87,7 @@ TEST_F(ArmatureTest, EventsComeInTheirFixedOrderAsTimePasses) {
         std::vector<Seen> expected;
         bool playingAfter;
     };
+    // clang-format off
     const Case cases[] = {
         // 0.5 s rounds: 30 steps of 16667 us pass 0.5 s, 60 pass 1.0 s.
         {"looping", "walk", -1, -1, 70, kFrame,
@@ -105,6 +110,7 @@ TEST_F(ArmatureTest, EventsComeInTheirFixedOrderAsTimePasses) {
           {3, E::LOOP_COMPLETE, "walk"}},
          true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         seen.clear();
@@ -146,10 +152,11 @@ TEST_F(ArmatureTest, StopInsideTheHandlerEndsTheEvents) {
     // A long step queues START and LOOP_COMPLETE together: stopping at START drops the second.
     Ref<Armature> a = walker();
     a->getAnimation()->play("walk");
-    a->getAnimation()->setMovementEventCallFunc([this](Armature* arm, MovementEventType type, const std::string& id) {
-        seen.push_back({step, type, id});
-        arm->getAnimation()->stop();
-    });
+    a->getAnimation()->setMovementEventCallFunc(
+        [this](Armature* arm, MovementEventType type, const std::string& id) {
+            seen.push_back({step, type, id});
+            arm->getAnimation()->stop();
+        });
     steps(1, 600000);
     steps(60);
     EXPECT_EQ(seen, (std::vector<Seen>{{1, E::START, "walk"}}));
@@ -164,12 +171,13 @@ TEST_F(ArmatureTest, TheHandlerMayRemoveTheArmature) {
         Ref<Armature> a = walker();
         weak = a;
         a->getAnimation()->playWithIndex(0);
-        a->getAnimation()->setMovementEventCallFunc([&](Armature* arm, MovementEventType, const std::string&) {
-            if (++events == 2) {
-                arm->getAnimation()->stop();
-                arm->removeFromParent();  // its last owner
-            }
-        });
+        a->getAnimation()->setMovementEventCallFunc(
+            [&](Armature* arm, MovementEventType, const std::string&) {
+                if (++events == 2) {
+                    arm->getAnimation()->stop();
+                    arm->removeFromParent();  // its last owner
+                }
+            });
     }
     steps(1, 600000);  // START and LOOP_COMPLETE in one step
     EXPECT_EQ(events, 2);
@@ -195,10 +203,11 @@ TEST_F(ArmatureTest, TheHandlerMayRemoveTheArmature) {
 TEST_F(ArmatureTest, PlayingAgainInsideTheHandlerStartsAfresh) {
     Ref<Armature> a = walker();
     a->getAnimation()->play("blink");
-    a->getAnimation()->setMovementEventCallFunc([this](Armature* arm, MovementEventType type, const std::string& id) {
-        seen.push_back({step, type, id});
-        if (type == E::START && id == "blink") arm->getAnimation()->play("wave");
-    });
+    a->getAnimation()->setMovementEventCallFunc(
+        [this](Armature* arm, MovementEventType type, const std::string& id) {
+            seen.push_back({step, type, id});
+            if (type == E::START && id == "blink") arm->getAnimation()->play("wave");
+        });
     steps(20);
     // blink's COMPLETE of step 1 is dropped; wave starts at the next step.
     EXPECT_EQ(seen,
@@ -268,7 +277,8 @@ TEST_F(ArmatureTest, DataFiles) {
         const char* text;
         const char* source;
     };
-    const Bad bad[] = {{"", "empty"}, {"{\"armatures\": [", "cut short"}, {"[]", "a list"}, {"{}", "no armatures"}};
+    const Bad bad[] = {
+        {"", "empty"}, {"{\"armatures\": [", "cut short"}, {"[]", "a list"}, {"{}", "no armatures"}};
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.source);
         LogCapture logs;
@@ -283,9 +293,10 @@ TEST_F(ArmatureTest, DataFiles) {
 TEST_F(ArmatureTest, TheBundledLoadingAnimationHandsOverAtItsSecondEvent) {
     FileUtils::getInstance()->setSearchPaths({TEST_RESOURCES});
     LogCapture logs;
-    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("cocostudio/animation/loading.plist"));
     ASSERT_TRUE(
-        ArmatureDataManager::getInstance()->addArmatureFileInfo("cocostudio/animation/MossVeilLoading.ExportJson"));
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("cocostudio/animation/loading.plist"));
+    ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo(
+        "cocostudio/animation/MossVeilLoading.ExportJson"));
     Ref<Armature> a = Armature::create("MossVeilLoading");
     ASSERT_TRUE(a);
     scene->addChild(a);

@@ -41,7 +41,8 @@ protected:
     // Runs until `seconds` after the start in steps of `step` microseconds.
     void runTo(ParticleSystem* p, double seconds, int64_t step) {
         int64_t target = static_cast<int64_t>(seconds * 1e6 + 0.5);
-        while (p->getElapsedMicros() < target) director->stepMicros(std::min(step, target - p->getElapsedMicros()));
+        while (p->getElapsedMicros() < target)
+            director->stepMicros(std::min(step, target - p->getElapsedMicros()));
     }
 };
 
@@ -53,7 +54,7 @@ TEST_F(ParticleTest, CountRisesHoldsAndFallsAfterStopWhateverTheSteps) {
         bool active;
     };
     const std::vector<Point> points = {
-        {0.05, 0, true}, {0.1, 1, true},  {0.55, 5, true},  {1.0, 10, true}, {1.05, 10, true},
+        {0.05, 0, true},  {0.1, 1, true},   {0.55, 5, true}, {1.0, 10, true}, {1.05, 10, true},
         {1.5, 10, false}, {2.05, 5, false}, {2.5, 0, false}, {3.0, 0, false},
     };
     for (int64_t step : {int64_t(16667), int64_t(50000), int64_t(250000), int64_t(3000000)}) {

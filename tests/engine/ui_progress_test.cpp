@@ -58,8 +58,8 @@ TEST_F(ProgressTest, TheBarShowsItsPartAroundTheMidpoint) {
         Rect visible;
     };
     const Case cases[] = {
-        {Vec2(0, 0.5f), Vec2(1, 0), 25.f, Rect(0, 0, 50, 20)},      // grows from the left
-        {Vec2(1, 0.5f), Vec2(1, 0), 25.f, Rect(150, 0, 50, 20)},    // from the right
+        {Vec2(0, 0.5f), Vec2(1, 0), 25.f, Rect(0, 0, 50, 20)},       // grows from the left
+        {Vec2(1, 0.5f), Vec2(1, 0), 25.f, Rect(150, 0, 50, 20)},     // from the right
         {Vec2(0.5f, 0.5f), Vec2(1, 0), 50.f, Rect(50, 0, 100, 20)},  // from the centre
         {Vec2(0, 0), Vec2(0, 1), 50.f, Rect(0, 0, 200, 10)},         // upwards only
         {Vec2(0, 0), Vec2(1, 0), 0.f, Rect(0, 0, 0, 20)},

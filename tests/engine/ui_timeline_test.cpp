@@ -37,10 +37,11 @@ public:
     CallFuncHandler onResolveCallFuncSelector(RefCounted* target, const std::string& name) override {
         if (target != this) return {};
         if (name == "videoStart") return [this](Node* n) { calls.push_back(n == this ? "videoStart" : "?"); };
-        if (name == "tick") return [this](Node*) {
-            calls.push_back("tick");
-            if (onTick) onTick();
-        };
+        if (name == "tick")
+            return [this](Node*) {
+                calls.push_back("tick");
+                if (onTick) onTick();
+            };
         return {};
     }
     ControlHandler onResolveControlSelector(RefCounted* target, const std::string& name) override {
@@ -63,7 +64,9 @@ public:
         }
         return false;
     }
-    void completedAnimationSequenceNamed(const std::string& name) override { calls.push_back("done:" + name); }
+    void completedAnimationSequenceNamed(const std::string& name) override {
+        calls.push_back("done:" + name);
+    }
 
     Weak<Sprite> dialogBase;
     Weak<Label> movieText;
@@ -157,8 +160,8 @@ TEST_F(TimelineTest, LoadersMakeNodesByClassNameWithTheirProperties) {
     std::vector<std::string> classes;
     for (const auto& c : root->getChildren()) classes.push_back(c->getClassName());
     // "shade" has z -1 and comes first.
-    EXPECT_EQ(classes, (std::vector<std::string>{"LayerColor", "Sprite", "Button", "Button", "Menu", "Node", "Node",
-                                                 "Node", "Scale9Sprite"}));
+    EXPECT_EQ(classes, (std::vector<std::string>{"LayerColor", "Sprite", "Button", "Button", "Menu", "Node",
+                                                 "Node", "Node", "Scale9Sprite"}));
 
     auto* base = root->getChildByName<Sprite>("base");
     ASSERT_TRUE(base);
@@ -254,8 +257,8 @@ TEST_F(TimelineTest, SequencesRunKeyframesAndCallbacksOverTime) {
         size_t ticks;
     };
     const Point points[] = {
-        {100000, Vec2(330, 548), true, "base.png", 0},   {250000, Vec2(345, 518), false, "base.png", 1},
-        {500000, Vec2(370, 468), true, "pose_a.png", 1}, {750000, Vec2(395, 418), true, "pose_a.png", 2},
+        {100000, Vec2(330, 548), true, "base.png", 0},    {250000, Vec2(345, 518), false, "base.png", 1},
+        {500000, Vec2(370, 468), true, "pose_a.png", 1},  {750000, Vec2(395, 418), true, "pose_a.png", 2},
         {1000000, Vec2(420, 368), true, "pose_a.png", 2},
     };
     int64_t now = 0;
@@ -421,7 +424,8 @@ TEST_F(TimelineTest, KeysOfTheWrongKindAreIgnoredOneLineEach) {
     EXPECT_TRUE(root->isVisible());
     ASSERT_EQ(root->getChildrenCount(), 2u);  // the unknown class becomes a plain Node
     EXPECT_EQ(root->getChildren()[1]->getName(), "kept");
-    EXPECT_EQ(logs.lines().size(), 5u);  // three keys, the class without a loader, the child that is no object
+    EXPECT_EQ(logs.lines().size(),
+              5u);  // three keys, the class without a loader, the child that is no object
 
     // Nesting deeper than the limit is cut with one line.
     std::string deep;

@@ -78,7 +78,7 @@ private:
     bool autoRemove_ = false;
     bool active_ = true;
     int64_t elapsed_ = 0;
-    uint64_t due_ = 0;              // particles due so far (emitted or not)
+    uint64_t due_ = 0;            // particles due so far (emitted or not)
     std::deque<int64_t> births_;  // birth times of the live particles, oldest first
 };
 

@@ -78,7 +78,7 @@ struct TimelineCallbackKey {
 struct TimelineSequence {
     std::string name;
     int64_t durationMicros = 0;
-    std::string next;                          // chained sequence, "" for none
+    std::string next;                            // chained sequence, "" for none
     std::vector<TimelineCallbackKey> callbacks;  // sorted by time
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/file_utils.h"
@@ -211,7 +210,8 @@ void ArmatureAnimation::playWithIndex(int index, int durationTo, int loop) {
     Armature* a = armature_.get();
     if (!a) return;
     if (index < 0 || index >= getMovementCount()) {
-        log("ArmatureAnimation: armature \"%s\" has no movement %d", a->getArmatureData().name.c_str(), index);
+        log("ArmatureAnimation: armature \"%s\" has no movement %d", a->getArmatureData().name.c_str(),
+            index);
         return;
     }
     start(index, durationTo, loop);
@@ -224,8 +224,9 @@ void ArmatureAnimation::start(int index, int durationTo, int loop) {
     movementId_ = m.name;
     duration_ = m.durationMicros;
     // Frames of 1/60 s, rounded to whole microseconds.
-    durationTo_ = durationTo < 0 ? m.durationToMicros
-                                 : static_cast<int64_t>(std::llround(static_cast<double>(durationTo) * 1e6 / 60.0));
+    durationTo_ = durationTo < 0
+                      ? m.durationToMicros
+                      : static_cast<int64_t>(std::llround(static_cast<double>(durationTo) * 1e6 / 60.0));
     loop_ = loop < 0 ? m.loop : loop > 0;
     elapsed_ = 0;
     roundEnd_ = durationTo_ + duration_;

@@ -36,7 +36,9 @@ void ProgressTimer::setMidpoint(const Vec2& midpoint) {
     midpoint_ = Vec2(clampUnit(midpoint.x), clampUnit(midpoint.y));
 }
 
-void ProgressTimer::setBarChangeRate(const Vec2& rate) { barChangeRate_ = Vec2(clampUnit(rate.x), clampUnit(rate.y)); }
+void ProgressTimer::setBarChangeRate(const Vec2& rate) {
+    barChangeRate_ = Vec2(clampUnit(rate.x), clampUnit(rate.y));
+}
 
 Rect ProgressTimer::getVisibleRect() const {
     const Size& size = getContentSize();
@@ -73,14 +75,17 @@ Ref<Action> ProgressFromTo::clone() const { return finishClone(makeRef<ProgressF
 void ProgressFromTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     timer_ = dynamic_cast<ProgressTimer*>(target);
-    if (!timer_ && target) log("%s: the target %s is not a ProgressTimer", getClassName(), target->getClassName());
+    if (!timer_ && target)
+        log("%s: the target %s is not a ProgressTimer", getClassName(), target->getClassName());
 }
 
 void ProgressFromTo::update(float t) {
     if (timer_) timer_->setPercentage(t >= 1.f ? to_ : from_ + (to_ - from_) * t);
 }
 
-Ref<ProgressTo> ProgressTo::create(float seconds, float percentage) { return makeRef<ProgressTo>(seconds, percentage); }
+Ref<ProgressTo> ProgressTo::create(float seconds, float percentage) {
+    return makeRef<ProgressTo>(seconds, percentage);
+}
 
 ProgressTo::ProgressTo(float seconds, float percentage) : ProgressFromTo(seconds, 0.f, percentage) {}
 

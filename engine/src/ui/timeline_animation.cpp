@@ -120,7 +120,8 @@ void purgeRegistry() {
     auto& r = registry();
     // Moved out first: releasing a manager may run destructors that look here.
     std::vector<std::pair<Weak<Node>, Ref<AnimationManager>>> dead;
-    auto mid = std::stable_partition(r.begin(), r.end(), [](const auto& e) { return e.first.get() != nullptr; });
+    auto mid =
+        std::stable_partition(r.begin(), r.end(), [](const auto& e) { return e.first.get() != nullptr; });
     dead.assign(std::make_move_iterator(mid), std::make_move_iterator(r.end()));
     r.erase(mid, r.end());
 }
@@ -217,8 +218,9 @@ bool AnimationManager::addTrack(Node* node, const std::string& sequence, Timelin
         return false;
     }
     if (!node || track.keys.empty()) return false;
-    std::stable_sort(track.keys.begin(), track.keys.end(),
-                     [](const TimelineKeyframe& a, const TimelineKeyframe& b) { return a.timeMicros < b.timeMicros; });
+    std::stable_sort(
+        track.keys.begin(), track.keys.end(),
+        [](const TimelineKeyframe& a, const TimelineKeyframe& b) { return a.timeMicros < b.timeMicros; });
     NodeTracks* entry = nullptr;
     for (auto& n : nodes_) {
         if (n->node.get() == node) entry = n.get();
@@ -365,7 +367,8 @@ void AnimationManager::complete(int64_t overshoot) {
         running_ = -1;
         if (Node* root = root_.get()) root->unschedule(kTimerKey);
     }
-    if (delegate_ && (!delegateCounted_ || delegateObject_.get())) delegate_->completedAnimationSequenceNamed(name);
+    if (delegate_ && (!delegateCounted_ || delegateObject_.get()))
+        delegate_->completedAnimationSequenceNamed(name);
     std::function<void()> completed = completed_;
     if (completed) completed();
 }

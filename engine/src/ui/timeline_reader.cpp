@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/file_utils.h"
 #include "engine/label.h"
@@ -21,9 +20,15 @@ namespace engine {
 
 using json = nlohmann::json;
 
-MenuCallback TimelineSelectorResolver::onResolveMenuItemSelector(RefCounted*, const std::string&) { return {}; }
-CallFuncHandler TimelineSelectorResolver::onResolveCallFuncSelector(RefCounted*, const std::string&) { return {}; }
-ControlHandler TimelineSelectorResolver::onResolveControlSelector(RefCounted*, const std::string&) { return {}; }
+MenuCallback TimelineSelectorResolver::onResolveMenuItemSelector(RefCounted*, const std::string&) {
+    return {};
+}
+CallFuncHandler TimelineSelectorResolver::onResolveCallFuncSelector(RefCounted*, const std::string&) {
+    return {};
+}
+ControlHandler TimelineSelectorResolver::onResolveControlSelector(RefCounted*, const std::string&) {
+    return {};
+}
 
 namespace {
 
@@ -87,7 +92,8 @@ private:
     void applyNodeProperties(const json& j, Node* node, const std::string& where);
     void readBindings(const json& j, Node* node, const std::string& where);
     void readAnimations(const json& j, Node* node, const std::string& where);
-    bool readKeyframe(const json& k, TimelineProperty property, TimelineKeyframe& out, const std::string& where);
+    bool readKeyframe(const json& k, TimelineProperty property, TimelineKeyframe& out,
+                      const std::string& where);
 
     NodeLoaderLibrary* library_;
     TimelineReader* reader_;
@@ -161,7 +167,8 @@ bool Build::color(const json& j, const char* key, Color3B& out, const std::strin
     return true;
 }
 
-bool Build::picture(const json& j, const char* key, std::string& name, bool& isFile, const std::string& where) {
+bool Build::picture(const json& j, const char* key, std::string& name, bool& isFile,
+                    const std::string& where) {
     auto it = j.find(key);
     if (it == j.end()) return false;
     if (it->is_string()) {
@@ -315,8 +322,8 @@ Ref<Node> Build::readNode(const json& j, Node* parent, int depth, const std::str
         if (!children->is_array()) {
             bad(where, "children", "is not a list");
         } else if (depth + 1 >= TimelineReader::kMaxDepth && !children->empty()) {
-            log("TimelineReader: %s: %s: children deeper than %d levels dropped", source_.c_str(), where.c_str(),
-                TimelineReader::kMaxDepth);
+            log("TimelineReader: %s: %s: children deeper than %d levels dropped", source_.c_str(),
+                where.c_str(), TimelineReader::kMaxDepth);
         } else {
             for (const json& c : *children) {
                 Ref<Node> child = readNode(c, node, depth + 1, where);
@@ -413,7 +420,8 @@ void Build::applyClassProperties(const json& j, Node* node, const std::string& w
             particles->setEmissionRate(v);
         } else if (j.contains("totalParticles") || j.contains("life")) {
             float life = particles->getLife();
-            particles->setEmissionRate(life > 0.f ? static_cast<float>(particles->getTotalParticles()) / life : 0.f);
+            particles->setEmissionRate(life > 0.f ? static_cast<float>(particles->getTotalParticles()) / life
+                                                  : 0.f);
         }
         if (number(j, "duration", v, where)) particles->setDuration(v);
         bool on = false;
@@ -508,7 +516,8 @@ void Build::readBindings(const json& j, Node* node, const std::string& where) {
                     }
                 }
             }
-            bindings.push_back(Binding{Binding::Kind::CONTROL, node, ref.selector, ref.toOwner, events, where});
+            bindings.push_back(
+                Binding{Binding::Kind::CONTROL, node, ref.selector, ref.toOwner, events, where});
         }
     }
 }
@@ -614,7 +623,8 @@ void Build::readAnimations(const json& j, Node* node, const std::string& where) 
 
 template <class Fn>
 Fn resolveWith(RefCounted* target, TimelineSelectorResolver* fallback,
-               Fn (TimelineSelectorResolver::*ask)(RefCounted*, const std::string&), const std::string& name) {
+               Fn (TimelineSelectorResolver::*ask)(RefCounted*, const std::string&),
+               const std::string& name) {
     Fn fn;
     auto* own = dynamic_cast<TimelineSelectorResolver*>(target);
     if (own) fn = (own->*ask)(target, name);
@@ -667,15 +677,16 @@ Ref<Node> TimelineReader::readNodeGraphFromString(const std::string& text, const
     for (Binding& b : build.bindings) {
         RefCounted* target = targetOf(b.toOwner);
         if (!target) {
-            log("TimelineReader: %s: %s: \"%s\" is for the owner, and there is none", source.c_str(), b.where.c_str(),
-                b.name.c_str());
+            log("TimelineReader: %s: %s: \"%s\" is for the owner, and there is none", source.c_str(),
+                b.where.c_str(), b.name.c_str());
             continue;
         }
         if (b.kind == Binding::Kind::MEMBER) {
             bool done = false;
             auto* own = dynamic_cast<TimelineMemberAssigner*>(target);
             if (own) done = own->onAssignMember(target, b.name, b.node);
-            if (!done && assigner_ && assigner_ != own) done = assigner_->onAssignMember(target, b.name, b.node);
+            if (!done && assigner_ && assigner_ != own)
+                done = assigner_->onAssignMember(target, b.name, b.node);
             if (!done) {
                 log("TimelineReader: %s: %s: member \"%s\" was not assigned", source.c_str(), b.where.c_str(),
                     b.name.c_str());
@@ -684,8 +695,8 @@ Ref<Node> TimelineReader::readNodeGraphFromString(const std::string& text, const
             MenuCallback fn =
                 resolveWith(target, resolver_, &TimelineSelectorResolver::onResolveMenuItemSelector, b.name);
             if (!fn) {
-                log("TimelineReader: %s: %s: no handler for menu selector \"%s\"", source.c_str(), b.where.c_str(),
-                    b.name.c_str());
+                log("TimelineReader: %s: %s: no handler for menu selector \"%s\"", source.c_str(),
+                    b.where.c_str(), b.name.c_str());
                 continue;
             }
             static_cast<MenuItem*>(b.node.get())->setCallback(fn);
@@ -725,8 +736,8 @@ Ref<Node> TimelineReader::readNodeGraphFromString(const std::string& text, const
             TimelineCallbackKey& key = p.sequence.callbacks[i];
             RefCounted* target = targetOf(p.targets[i].toOwner);
             if (target) {
-                key.handler =
-                    resolveWith(target, resolver_, &TimelineSelectorResolver::onResolveCallFuncSelector, key.selector);
+                key.handler = resolveWith(target, resolver_,
+                                          &TimelineSelectorResolver::onResolveCallFuncSelector, key.selector);
             }
             if (!key.handler) {
                 log("TimelineReader: %s: sequence \"%s\": no handler for callback \"%s\"", source.c_str(),
