@@ -191,13 +191,3 @@ std::string Common::settingText(std::initializer_list<std::string> path) const {
 void Common::postShareCallBack() { ::postShareCallBack(); }
 
 void Common::postVideoNotification() { ::postVideoNotification(); }
-
-// ---- touch: the in-scene scenario player answers through canTouch ----
-
-bool Common::onTouchBegan(engine::Touch*, engine::Event*) { return canTouch; }
-
-void Common::onTouchMoved(engine::Touch*, engine::Event*) {}
-
-void Common::onTouchEnded(engine::Touch*, engine::Event*) {}
-
-void Common::onTouchCancelled(engine::Touch*, engine::Event*) {}

@@ -22,6 +22,17 @@
 // together. No posts nothing. A confirmation is dropped (never posts) when
 // the dialog it confirms is closed or replaced or the pending purchase
 // changes while it is open.
+//
+// Raids: the class, shop, records and story tabs run the raid invisibly from
+// the stored schedule ("raid_schedule" + "raid_schedule_time"); every timer
+// is this layer's, so nothing of a raid or a boost runs after its scene is
+// gone, and the next scene resumes from the store. Every re-arm is exactly
+// 100 s (rearmRaidTimer).
+//
+// Files: Common.cpp (construction, text helpers), CommonEconomy, CommonHeader,
+// CommonFooter, CommonDialog, CommonBoost, CommonRaid, CommonPrestige,
+// CommonPromo; the tutorial in CommonTutorial.cpp and the in-scene scenario
+// player in CommonScenario.cpp (with the four touch handlers).
 #pragma once
 
 #include <array>
@@ -30,6 +41,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine/armature.h"
 #include "engine/event_dispatcher.h"
 #include "engine/label.h"
 #include "engine/layer.h"
@@ -241,6 +253,90 @@ public:
     static void postShareCallBack();
     static void postVideoNotification();
 
+    // ---- boost countdown and the video reward ----
+
+    // One second of the running boost ("boost_time"); the call that finds 1
+    // or less ends it ("is_boost" 0, rate recomputed) and unschedules itself.
+    // On the shop it posts "updateBoostLabel" and "updateBoostButton" every
+    // call, and "updateChargesDialog" once at the end with a proliferation
+    // dialog open. Scheduled every 1 s on this layer, so it ends with the scene.
+    void boostItemTimeCount(float dt);
+    // Observer of "sim_exp_item_present": adds dialog.movie_gift seconds of
+    // production to the amount and the lifetime total (their stored fractions
+    // dropped), then shows the gift dialog 0.55 s later.
+    void expItemPresentEvent(engine::RefCounted* sender);
+    // The gift dialog (replaces any open dialog).
+    void createMovieGiftDialog();
+
+    // ---- raids on the tab scenes (class, shop, records, story) ----
+
+    // The raid gate: "show_TrueEnding", or neither "boss_battle" nor
+    // "reincarnation_possible".
+    bool raidAllowed() const;
+    // Starts a raid (one-shot timer; argument unused). Nothing when the gate
+    // is closed.
+    void addEnemy(float dt);
+    // Waits 5.0 to 9.9 s (an action on this layer), then attacks. Nothing
+    // when the gate is closed.
+    void moveEnemy(float dt);
+    // Arms the next raid exactly 100 s from now: schedules addEnemy once and
+    // writes "raid_schedule" = now, "raid_schedule_time" = 100; flushes only
+    // when asked. Logs nothing (callers log their own line).
+    void rearmRaidTimer(bool flush);
+    // Plays the defence banner (7.2 s).
+    void enemyUseItem();
+    // Local time as "MM/DD hh:mm".
+    static std::string getDateTimeString();
+    // Registers the walk animations of the girls and the mould.
+    void animationInit();
+
+    // ---- prestige ----
+
+    // The prestige reset; then a new home scene through a 2 s fade.
+    void reincarnation();
+    // The prestige confirmation (Yes runs reincarnation()).
+    void createReincarnationDialog(const std::string& heading, const std::string& body,
+                                   const std::string& warning);
+    // The maker promotion (Yes opens the developer page of the app store).
+    void createFernLoopDialog(const std::string& message);
+    // The earlier title's promotion (Yes opens its app-details page).
+    void createPlumetDialog(const std::string& message);
+
+    // ---- sharing ----
+
+    // Binds btnTwitter and btnFacebook to send the tagline (type 0 / 1).
+    void setShareBtnEvent();
+    // The share text of the tagline for type 0 (Twitter) or 1 (Facebook).
+    std::string shareText(int type) const;
+
+    // ---- tutorial (CommonTutorial.cpp) ----
+
+    // Builds and shows tutorial dialog `step` (1 to 10) as the open dialog.
+    void createTutorialDialog(int step);
+    // A new, unattached pointer arrow rotated by `rotation` degrees; null
+    // when its data is missing. Callers add it with tag 1500 at z 1500.
+    static engine::Ref<engine::Armature> getArrowAnimation(float rotation);
+
+    // ---- in-scene scenario player (CommonScenario.cpp) ----
+
+    // Opens the scenario layer and runs line 1 of scenario.<klass>.<number>.
+    void scenarioStart(int klass, int number);
+    // Runs line scenarioLineNo and counts it up.
+    void updateScenario();
+    // Shows the speaker's name in the name frame.
+    void changeSpeaker(const std::string& name);
+    // Starts the typewriter for scenarioText.
+    void showText();
+    // Replaces the text box's content by the whole text.
+    void showTextAll();
+    // A new skip button with its handler bound (callers add it at z and
+    // tag 10000).
+    engine::Ref<engine::ui::Button> createSkipButton();
+    // Creates touchListener (priority -100, not swallowing) and adds it.
+    void addTouchEvent(float dt);
+    // Removes touchListener from the dispatcher.
+    void removeTouchEvent();
+
     // ---- touch (the in-scene scenario player's) ----
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
@@ -352,6 +448,54 @@ private:
     void switchToTab(int sceneId, engine::ui::Button* tab);
     void countHiddenBonusTap();
     std::string settingText(std::initializer_list<std::string> path) const;
+
+    // Raids (CommonRaid.cpp).
+    // Arms the raid timer of a tab scene from the stored schedule.
+    void armRaidTimer(int sceneId);
+    // The attack step at the end of moveEnemy's wait.
+    void enemyAttack();
+    // Ends a raid: home-tab badge cleared, next raid in 100 s, pattern stored.
+    void finishRaid(int pattern);
+
+    // Prestige and promotion dialogs (CommonPrestige.cpp).
+    // Loads the Yes/No dialog shape, replacing any open dialog; false when
+    // the layout is missing.
+    bool buildYesNoDialog();
+    void addDialogLabel(const std::string& text, int size, const engine::Color3B& color, float lineHeight1,
+                        float lineHeightOther, const engine::Vec2& position);
+    void bindYesNo(const std::function<void()>& onYes);
+
+    // Tutorial (CommonTutorial.cpp).
+    void tutorialOkEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type, int step);
+    // Opens tutorial step `step` after 0.5 s on this layer.
+    void openTutorialStepLater(int step);
+    // Step 8: the gift of 1500 and the end of the tutorial.
+    void tutorialGift();
+    void finishTutorial();
+
+    // Scenario player (CommonScenario.cpp).
+    // Acts on a line's left or right character command; delay is the wait
+    // before actions 1 and 2.
+    void characterAction(const engine::ValueMap& command, bool left, float delay);
+    void applyGrayout();
+    void applyTextBoxFade(const engine::ValueMap& fade);
+    void playLineSounds();
+    // Touch-ended logic shared by the listener and the skip button.
+    void scenarioTouchEnded();
+    void skipButtonEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
+    // Fades the layer out, then runs closeScenario().
+    void beginCloseScenario();
+    // The closing handler: removes the layer, music 1, tutorial step or raid re-arm.
+    void closeScenario();
+    engine::Ref<engine::Label> makeScenarioTextLabel();
+
+    // State of the scenario player and the tutorial beyond the public members.
+    engine::Weak<engine::Label> scenarioTextLabel_;
+    engine::Weak<engine::ui::Button> skipButton_;
+    engine::Weak<engine::LayerColor> scenarioVeil_;
+    bool scenarioClosing_ = false;
+    int tutorialStep_ = 0;
+    engine::ValueMap scenarioState_;
 
     engine::Weak<engine::ui::Widget> confirmDialog_;
     engine::Weak<engine::ui::Widget> confirmedDialog_;
