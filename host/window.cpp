@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/audio_engine.h"
 #include "engine/director.h"
@@ -53,6 +54,7 @@ public:
             *why = "cannot draw into the window";
             return false;
         }
+        std::fprintf(stderr, "game: window open: frame %dx%d shown at %dx%d\n", frameW_, frameH_, w, h);
         if (auto sound = engine::render::MixerAudioBackend::open()) {
             engine::AudioEngine::getInstance()->setBackend(std::move(sound));
             soundOn_ = true;

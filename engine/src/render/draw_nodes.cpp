@@ -144,14 +144,14 @@ void Renderer::Impl::drawSprite(Sprite* sprite, const AffineTransform& t, Color4
     Rect r;
     UV uv[4];
     if (!spriteQuad(sprite, &r, uv)) return;
-    const Texture* tex = texture(sprite->getTextureFilename());
+    Texture* tex = texture(sprite->getTextureFilename());
     if (tex) quad(tex, t, r, uv, color, clip);
 }
 
 void Renderer::Impl::drawScale9(Scale9Sprite* nine, const AffineTransform& t, Color4B color, const Rect* clip) {
     const Sprite* picture = nine->getSprite();
     if (!picture || !picture->hasPicture()) return;
-    const Texture* tex = texture(picture->getTextureFilename());
+    Texture* tex = texture(picture->getTextureFilename());
     if (!tex) return;
     const Rect& tr = picture->getTextureRect();
     const bool rot = picture->isTextureRectRotated();
@@ -172,7 +172,7 @@ void Renderer::Impl::drawTTFGlyph(char32_t cp, const AffineTransform& t, const V
                                   Color4B color) {
     if (fontSize <= 0.f || color.a == 0) return;
     const int px = std::clamp(static_cast<int>(std::lround(fontSize * scaleOf(t))), 4, 256);
-    const Texture* g = glyph(cp, px);
+    Texture* g = glyph(cp, px);
     if (!g) return;
     // The glyph's pixels at `px` per font size, centred in the letter's square.
     const float k = fontSize / static_cast<float>(px);
@@ -192,7 +192,7 @@ void Renderer::Impl::drawLabel(Label* label, const AffineTransform& t, Color3B c
         const BMFontConfiguration* font = label->getFontConfiguration();
         if (!font) return;
         int lastPage = -1;
-        const Texture* tex = nullptr;
+        Texture* tex = nullptr;
         for (int i = 0; i < n; ++i) {
             // A letter that game code took draws as its own sprite child.
             if (!label->getGlyphQuad(i, &g) || label->getMadeLetter(i)) continue;
@@ -273,7 +273,7 @@ void Renderer::Impl::drawProgress(ProgressTimer* timer, const AffineTransform& t
     Rect r;
     UV uv[4];
     if (!spriteQuad(sprite, &r, uv)) return;
-    const Texture* tex = texture(sprite->getTextureFilename());
+    Texture* tex = texture(sprite->getTextureFilename());
     if (!tex || color.a == 0) return;
     // A fan from the midpoint: clockwise from twelve o'clock (mirrored when reversed),
     // through every corner the sweep passes.

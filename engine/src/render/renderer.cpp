@@ -162,10 +162,14 @@ int Renderer::getDrawCount() const { return impl_->drawCount; }
 // ---- pictures ----
 
 Renderer::Impl::~Impl() {
-    for (auto& kv : textures)
+    for (auto& kv : textures) {
         if (kv.second.tex) SDL_DestroyTexture(kv.second.tex);
-    for (auto& kv : glyphs)
+        if (kv.second.pixels) SDL_FreeSurface(kv.second.pixels);
+    }
+    for (auto& kv : glyphs) {
         if (kv.second.tex) SDL_DestroyTexture(kv.second.tex);
+        if (kv.second.pixels) SDL_FreeSurface(kv.second.pixels);
+    }
     for (auto& kv : fonts)
         if (kv.second) TTF_CloseFont(kv.second);
     if (sdl) SDL_DestroyRenderer(sdl);
@@ -192,14 +196,41 @@ Renderer::Impl::Texture makeTexture(SDL_Renderer* sdl, SDL_Surface* loaded) {
     t.w = s->w;
     t.h = s->h;
     t.opaque = opaque;
-    SDL_FreeSurface(s);
+    if (opaque || !t.tex)
+        SDL_FreeSurface(s);
+    else
+        t.pixels = s;
     if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
     return t;
 }
 
 }  // namespace
 
-const Renderer::Impl::Texture* Renderer::Impl::texture(const std::string& file) {
+bool Renderer::Impl::Texture::opaqueIn(const SDL_Rect& part) {
+    if (opaque) return true;
+    if (!pixels) return false;
+    SDL_Rect r;
+    const SDL_Rect all{0, 0, pixels->w, pixels->h};
+    if (!SDL_IntersectRect(&part, &all, &r)) return false;
+    const uint64_t key = (uint64_t(uint16_t(r.x)) << 48) | (uint64_t(uint16_t(r.y)) << 32) |
+                         (uint64_t(uint16_t(r.w)) << 16) | uint64_t(uint16_t(r.h));
+    auto it = opaqueParts.find(key);
+    if (it != opaqueParts.end()) return it->second;
+    bool all255 = true;
+    for (int y = r.y; y < r.y + r.h && all255; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) + y * pixels->pitch);
+        for (int x = r.x; x < r.x + r.w; ++x)
+            if ((row[x] >> 24) != 0xFF) {
+                all255 = false;
+                break;
+            }
+    }
+    opaqueParts.emplace(key, all255);
+    return all255;
+}
+
+Renderer::Impl::Texture* Renderer::Impl::texture(const std::string& file) {
     auto it = textures.find(file);
     if (it != textures.end()) return it->second.tex ? &it->second : nullptr;
     Texture& t = textures[file];
@@ -220,7 +251,7 @@ const Renderer::Impl::Texture* Renderer::Impl::texture(const std::string& file) 
     return t.tex ? &t : nullptr;
 }
 
-const Renderer::Impl::Texture* Renderer::Impl::glyph(char32_t cp, int pixelSize) {
+Renderer::Impl::Texture* Renderer::Impl::glyph(char32_t cp, int pixelSize) {
     const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | static_cast<uint32_t>(cp);
     auto it = glyphs.find(key);
     if (it != glyphs.end()) return it->second.tex ? &it->second : nullptr;
@@ -284,7 +315,7 @@ void Renderer::Impl::triangles(const Texture* tex, const std::vector<SDL_Vertex>
     ++drawCount;
 }
 
-void Renderer::Impl::quad(const Texture* tex, const AffineTransform& t, const Rect& rect, const UV uvIn[4],
+void Renderer::Impl::quad(Texture* tex, const AffineTransform& t, const Rect& rect, const UV uvIn[4],
                           Color4B color, const Rect* clip) {
     if (!tex || color.a == 0) return;
     Rect r = rect;
@@ -324,8 +355,9 @@ void Renderer::Impl::quad(const Texture* tex, const AffineTransform& t, const Re
         const SDL_Rect dst{dx0, dy0, dx1 - dx0, dy1 - dy0};
         SDL_SetTextureColorMod(tex->tex, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(tex->tex, color.a);
-        SDL_SetTextureBlendMode(tex->tex,
-                                tex->opaque && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        // An opaque part is copied, not blended: much cheaper in software.
+        SDL_SetTextureBlendMode(tex->tex, color.a == 255 && tex->opaqueIn(src) ? SDL_BLENDMODE_NONE
+                                                                               : SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(sdl, tex->tex, &src, &dst);
         ++drawCount;
         return;
@@ -333,10 +365,23 @@ void Renderer::Impl::quad(const Texture* tex, const AffineTransform& t, const Re
     const SDL_Color c{color.r, color.g, color.b, color.a};
     const float iw = tex->w > 0 ? 1.f / static_cast<float>(tex->w) : 0.f;
     const float ih = tex->h > 0 ? 1.f / static_cast<float>(tex->h) : 0.f;
+    // Four triangles around the centre: SDL's software renderer turns two
+    // triangles that form a rectangle into a rotated copy, which mis-turns
+    // quarter turns in this SDL version.
+    const SDL_Vertex corner[4] = {
+        {SDL_FPoint{p[0].x, p[0].y}, c, SDL_FPoint{uv[0].u * iw, uv[0].v * ih}},
+        {SDL_FPoint{p[1].x, p[1].y}, c, SDL_FPoint{uv[1].u * iw, uv[1].v * ih}},
+        {SDL_FPoint{p[2].x, p[2].y}, c, SDL_FPoint{uv[2].u * iw, uv[2].v * ih}},
+        {SDL_FPoint{p[3].x, p[3].y}, c, SDL_FPoint{uv[3].u * iw, uv[3].v * ih}}};
+    const SDL_Vertex centre{SDL_FPoint{(p[0].x + p[2].x) * 0.5f, (p[0].y + p[2].y) * 0.5f}, c,
+                            SDL_FPoint{(uv[0].u + uv[2].u) * 0.5f * iw, (uv[0].v + uv[2].v) * 0.5f * ih}};
     std::vector<SDL_Vertex> v;
-    v.reserve(6);
-    static const int order[6] = {0, 1, 2, 0, 2, 3};
-    for (int i : order) v.push_back(SDL_Vertex{SDL_FPoint{p[i].x, p[i].y}, c, SDL_FPoint{uv[i].u * iw, uv[i].v * ih}});
+    v.reserve(12);
+    for (int i = 0; i < 4; ++i) {
+        v.push_back(centre);
+        v.push_back(corner[i]);
+        v.push_back(corner[(i + 1) % 4]);
+    }
     triangles(tex, v);
 }
 

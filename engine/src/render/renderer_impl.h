@@ -32,7 +32,11 @@ struct Renderer::Impl {
     struct Texture {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
-        bool opaque = false;  // every pixel fully opaque: copied without blending
+        bool opaque = false;             // every pixel fully opaque: copied without blending
+        SDL_Surface* pixels = nullptr;   // ARGB8888 copy, to tell whether a part is opaque
+        std::unordered_map<uint64_t, bool> opaqueParts;
+        // Whether every pixel of the part is fully opaque (cached per part).
+        bool opaqueIn(const SDL_Rect& part);
     };
     // A texture coordinate in page pixels (top-left origin).
     struct UV {
@@ -48,9 +52,9 @@ struct Renderer::Impl {
 
     // ---- pictures ----
     // Null (one log line per file) when the file cannot be read.
-    const Texture* texture(const std::string& file);
+    Texture* texture(const std::string& file);
     // A white glyph of the TrueType font at a pixel size; null when there is no font.
-    const Texture* glyph(char32_t cp, int pixelSize);
+    Texture* glyph(char32_t cp, int pixelSize);
     std::unordered_map<std::string, Texture> textures;
     std::unordered_map<uint64_t, Texture> glyphs;
     std::unordered_map<int, TTF_Font*> fonts;
@@ -66,7 +70,7 @@ struct Renderer::Impl {
     // A textured rectangle `r` of content space under `t` (content to frame
     // pixels); uv: its corners bottom-left, bottom-right, top-right, top-left.
     // `clip`, in content space, cuts the rectangle first.
-    void quad(const Texture* tex, const AffineTransform& t, const Rect& r, const UV uv[4], Color4B color,
+    void quad(Texture* tex, const AffineTransform& t, const Rect& r, const UV uv[4], Color4B color,
               const Rect* clip = nullptr);
     void fill(const AffineTransform& t, const Rect& r, Color4B color);
     void triangles(const Texture* tex, const std::vector<SDL_Vertex>& vertices);

@@ -1,0 +1,36 @@
+# Runs the game in a window under Xvfb (xvfb-run), plays into the home screen
+# and takes a screenshot: the window opens, the scene is the home screen, and
+# the PNG has the frame's size.
+find_program(XVFB_RUN xvfb-run)
+if(NOT XVFB_RUN)
+  message("window test skipped: xvfb-run not found (scripts/setup installs xvfb and xauth)")
+  return()
+endif()
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(_shot "${WORK}/home.png")
+file(WRITE "${WORK}/window.script"
+  "set bool show_prologue true\nwait 5\nscene\nscreenshot ${_shot}\n")
+execute_process(
+  COMMAND "${XVFB_RUN}" -a -s "-screen 0 1280x1024x24"
+          "${GAME}" --script "${WORK}/window.script" --resources "${RESOURCES}" --save-dir "${WORK}/save"
+  OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc TIMEOUT 90)
+if(NOT "${_rc}" STREQUAL "0")
+  message(FATAL_ERROR "exit code ${_rc}\nstderr:\n${_err}\nstdout:\n${_out}")
+endif()
+string(FIND "${_err}" "game: window open" _open)
+if(_open EQUAL -1)
+  message(FATAL_ERROR "the window did not open:\n${_err}")
+endif()
+string(FIND "${_out}" "scene MainScene sceneId=1" _home)
+if(_home EQUAL -1)
+  message(FATAL_ERROR "not on the home screen:\n${_out}")
+endif()
+if(NOT EXISTS "${_shot}")
+  message(FATAL_ERROR "no screenshot written")
+endif()
+# PNG header: width and height are the big-endian words at bytes 16 and 20.
+file(READ "${_shot}" _ihdr OFFSET 16 LIMIT 8 HEX)
+if(NOT "${_ihdr}" STREQUAL "0000028000000470")
+  message(FATAL_ERROR "screenshot is not 640x1136 (IHDR size ${_ihdr})")
+endif()
