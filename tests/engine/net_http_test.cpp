@@ -1,0 +1,281 @@
+// The HTTP client against a loopback server: replies, failures, time-outs,
+// completions on the game thread at the next step, and shutdown.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/http_client.h"
+
+using namespace engine;
+
+namespace {
+
+// A one-request-per-connection HTTP server on 127.0.0.1, port 0. The
+// handler gets the request head and gives the reply; a negative status
+// closes the connection without a reply.
+class LoopbackServer {
+public:
+    struct Reply {
+        int status = 200;
+        std::string body;
+        int delayMs = 0;
+    };
+    using Handler = std::function<Reply(const std::string& head)>;
+
+    explicit LoopbackServer(Handler handler) : handler_(std::move(handler)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd_, 8);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~LoopbackServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+
+    std::string url(const std::string& path = "/") const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    // Clients that went away while their reply was delayed.
+    int hangups() const { return hangups_; }
+    std::vector<std::string> heads() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return heads_;
+    }
+
+private:
+    static std::string reason(int status) { return status == 200 ? "OK" : "Status"; }
+
+    void serve() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) continue;
+            std::string head;
+            char buf[512];
+            while (head.find("\r\n\r\n") == std::string::npos && !stop_) {
+                pollfd q{c, POLLIN, 0};
+                if (::poll(&q, 1, 20) <= 0) continue;
+                ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                head.append(buf, static_cast<size_t>(n));
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                heads_.push_back(head);
+            }
+            Reply r = handler_(head);
+            bool gone = false;
+            for (int waited = 0; waited < r.delayMs && !stop_ && !gone; waited += 10) {
+                pollfd q{c, POLLIN, 0};
+                if (::poll(&q, 1, 10) > 0 && ::recv(c, buf, sizeof buf, 0) <= 0) gone = true;
+            }
+            if (gone) ++hangups_;
+            if (r.status >= 0 && !stop_ && !gone) {
+                std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) +
+                                  "\r\nContent-Length: " + std::to_string(r.body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + r.body;
+                ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+            }
+            ::close(c);
+        }
+    }
+
+    Handler handler_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> hangups_{0};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> heads_;
+};
+
+// A port that nothing listens on.
+int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class HttpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A proxy from the environment would take loopback requests elsewhere.
+        for (const char* v :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            ::unsetenv(v);
+        Director::getInstance()->reset();
+        HttpClient::destroyInstance();
+    }
+    void TearDown() override {
+        HttpClient::destroyInstance();
+        Director::getInstance()->reset();
+    }
+
+    // Steps the director until the completion has run (or about 5 s passed).
+    static void stepUntil(const bool& done) {
+        for (int i = 0; i < 500 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Director::getInstance()->step(1.0f / 60.0f);
+        }
+    }
+
+    struct Outcome {
+        bool done = false;
+        HttpResponse response;
+        std::thread::id thread;
+    };
+    static HttpCompletion record(Outcome& out) {
+        return [&out](const HttpResponse& r) {
+            out.done = true;
+            out.response = r;
+            out.thread = std::this_thread::get_id();
+        };
+    }
+    static HttpRequest get(const std::string& url) {
+        HttpRequest r;
+        r.url = url;
+        return r;
+    }
+};
+
+TEST_F(HttpTest, SuccessRunsTheCompletionOnTheGameThreadAtAStep) {
+    LoopbackServer server([](const std::string&) { return LoopbackServer::Reply{200, "{\"status\":200}"}; });
+    HttpRequest request = get(server.url("/adPivot/x?a=1"));
+    request.headers = {"Content-Type: application/json; charset=utf-8", "X-Probe: yes"};
+    Outcome out;
+    HttpClient::getInstance()->send(request, record(out));
+
+    // Nothing runs without a step, however long the transfer has been done.
+    for (int i = 0; i < 50 && HttpClient::getInstance()->pendingCount() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(out.done);
+
+    stepUntil(out.done);
+    ASSERT_TRUE(out.done);
+    EXPECT_EQ(out.thread, std::this_thread::get_id());
+    EXPECT_TRUE(out.response.succeeded);
+    EXPECT_EQ(out.response.statusCode, 200);
+    EXPECT_EQ(out.response.body, "{\"status\":200}");
+    EXPECT_EQ(out.response.error, "");
+
+    ASSERT_EQ(server.heads().size(), 1u);
+    const std::string head = server.heads()[0];
+    EXPECT_EQ(head.rfind("GET /adPivot/x?a=1 HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("Content-Type: application/json; charset=utf-8\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("X-Probe: yes\r\n"), std::string::npos) << head;
+}
+
+TEST_F(HttpTest, FailuresSayWhy) {
+    LoopbackServer server([](const std::string& head) {
+        if (head.find("GET /missing") == 0) return LoopbackServer::Reply{404, "not here"};
+        if (head.find("GET /hangup") == 0) return LoopbackServer::Reply{-1, ""};
+        return LoopbackServer::Reply{200, std::string(300, 'x')};
+    });
+    struct Case {
+        std::string url;
+        size_t cap;
+        long status;
+        std::string body;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {server.url("/missing"), 1 << 20, 404, "not here", "HTTP status 404"},
+        {"http://127.0.0.1:" + std::to_string(closedPort()) + "/", 1 << 20, 0, "", "connect"},
+        {server.url("/hangup"), 1 << 20, 0, "", "Empty reply"},
+        {server.url("/big"), 100, 200, "", "reply larger than 100 bytes"},
+        {"file:///etc/passwd", 1 << 20, 0, "", "Protocol"},
+        {"not a url", 1 << 20, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        HttpRequest request = get(c.url);
+        request.maxResponseBytes = c.cap;
+        Outcome out;
+        HttpClient::getInstance()->send(request, record(out));
+        stepUntil(out.done);
+        ASSERT_TRUE(out.done);
+        EXPECT_FALSE(out.response.succeeded);
+        EXPECT_EQ(out.response.statusCode, c.status);
+        EXPECT_EQ(out.response.body.substr(0, c.body.size()), c.body);
+        EXPECT_FALSE(out.response.error.empty());
+        EXPECT_NE(out.response.error.find(c.error), std::string::npos) << out.response.error;
+    }
+}
+
+TEST_F(HttpTest, TimeOutEndsASlowTransfer) {
+    LoopbackServer server([](const std::string&) { return LoopbackServer::Reply{200, "late", 3000}; });
+    HttpClient* client = HttpClient::getInstance();
+    client->setTimeoutForRead(0.2);
+    EXPECT_DOUBLE_EQ(client->getTimeoutForRead(), 0.2);
+    Outcome out;
+    client->send(get(server.url()), record(out));
+    stepUntil(out.done);
+    ASSERT_TRUE(out.done);
+    EXPECT_FALSE(out.response.succeeded);
+    EXPECT_NE(out.response.error.find("timed out"), std::string::npos) << out.response.error;
+}
+
+TEST_F(HttpTest, NoCompletionAfterShutdown) {
+    LoopbackServer server([](const std::string& head) {
+        if (head.find("GET /slow") == 0) return LoopbackServer::Reply{200, "late", 3000};
+        return LoopbackServer::Reply{200, "quick"};
+    });
+    // One reply already queued to the game thread, one transfer in flight.
+    Outcome quick, slow;
+    HttpClient::getInstance()->send(get(server.url("/quick")), record(quick));
+    HttpClient::getInstance()->send(get(server.url("/slow")), record(slow));
+    for (int i = 0; i < 300 && HttpClient::getInstance()->pendingCount() > 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(HttpClient::getInstance()->pendingCount(), 1u);
+
+    HttpClient::destroyInstance();
+    for (int i = 0; i < 10; ++i) Director::getInstance()->step(1.0f / 60.0f);
+    EXPECT_FALSE(quick.done);
+    EXPECT_FALSE(slow.done);
+    // The transfer in flight was ended, not left to run.
+    for (int i = 0; i < 100 && server.hangups() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(server.hangups(), 1);
+
+    // A new client works as before.
+    Outcome again;
+    HttpClient::getInstance()->send(get(server.url("/quick")), record(again));
+    stepUntil(again.done);
+    EXPECT_TRUE(again.done);
+    EXPECT_EQ(again.response.body, "quick");
+}
+
+}  // namespace
