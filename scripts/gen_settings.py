@@ -460,6 +460,13 @@ def settings():
                 "転生ボーナス"], 1)},
         },
         "story": {"heading01": "ストーリー"},
+        # Addresses: the share texts' short link and the app store pages.
+        "url": {
+            "share_link": "https://pluma.example/app",
+            "store": "https://play.google.com",
+            "developer_id": "FernLoop",
+            "plumet_package": "jp.fernloop.plumet",
+        },
         "tutorial": {"dialog_text%d" % i: t for i, t in enumerate([
             "ようこそ！\nプルマベッチ装置で\n食べ物を女の子に変えちゃおう！",
             "まずは最初の彼女をお迎えしよう！\n下のボタンをタップしてね。",

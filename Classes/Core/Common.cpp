@@ -142,6 +142,7 @@ Common::Common() {
         commonSheet = loadSheet("cocostudio/common/common.plist");
         headFootSheet = loadSheet("cocostudio/common/head_foot.plist");
         createNaviBar(sceneId);
+        if (store->getIntegerForKey("is_boost", 0) != 0) schedule(&Common::boostItemTimeCount, 1.0f);
         itemIconSheet = loadSheet("cocostudio/item/item_icon.plist");
         itemDialogSheet = loadSheet("cocostudio/item/item_dialog.plist");
         classesSheet = loadSheet("cocostudio/classes/classes.plist");
@@ -149,7 +150,9 @@ Common::Common() {
         for (int i = 0; i < 12; ++i)
             classDialogSheets[i] =
                 loadSheet(engine::format("cocostudio/classes/class_dialog%02d.plist", i + 1));
+        animationInit();
     }
+    armRaidTimer(sceneId);
 
     if (store->getBoolForKey("did_finish_launching", false)) {
         if (store->getIntegerForKey("reincarnation", 0) > 0) LobiInterface::sendReincarnationRanking();
@@ -160,6 +163,8 @@ Common::Common() {
     if (store->getIntegerForKey("play_bgm_id", 0) != 1 && !store->getBoolForKey("raid_now", false))
         Sounds::playBgm(1, true);
     Sounds::stopAllSe();
+    engine::NotificationCenter::getInstance()->addObserver(
+        this, [this](engine::RefCounted* sender) { expItemPresentEvent(sender); }, "sim_exp_item_present");
 
     const float winHeight = engine::Director::getInstance()->getWinSize().height;
     engine::Ref<engine::LayerColor> banner =

@@ -246,7 +246,8 @@ public:
     void classEvolution(engine::Label* heading);
     // The not-enough shake of the open detail dialog (0.32 s, price in red).
     void canNotReleased();
-    // A small Yes/No dialog; nothing in the game opens it.
+    // A small Yes/No dialog; nothing in the game opens it. Yes acts only for
+    // kind 7: it closes the dialog and runs reincarnation().
     void createDialog(int kind, const std::string& message);
 
     // ---- relays of the Java side's reports ----
@@ -458,9 +459,9 @@ private:
     void finishRaid(int pattern);
 
     // Prestige and promotion dialogs (CommonPrestige.cpp).
-    // Loads the Yes/No dialog shape, replacing any open dialog; false when
-    // the layout is missing.
-    bool buildYesNoDialog();
+    // Loads the Yes/No dialog shape into the dialog members, replacing any
+    // open dialog; null when the layout is missing. The caller adds it.
+    engine::Ref<engine::ui::Widget> buildYesNoDialog();
     void addDialogLabel(const std::string& text, int size, const engine::Color3B& color, float lineHeight1,
                         float lineHeightOther, const engine::Vec2& position);
     void bindYesNo(const std::function<void()>& onYes);

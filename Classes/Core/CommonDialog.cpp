@@ -325,6 +325,7 @@ void Common::createDialog(int kind, const std::string& message) {
             Sounds::playSE(22);
             if (auto* button = dynamic_cast<engine::ui::Button*>(sender)) button->setEnabled(false);
             hideDialog();
+            reincarnation();
         });
     }
     if (engine::ui::Button* no = btnNo.get()) {

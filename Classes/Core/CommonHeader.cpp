@@ -112,6 +112,12 @@ void Common::createNaviBar(int sceneId) {
 }
 
 void Common::setNaviButtonEvent() {
+    if (engine::ui::Button* fl = btnFl.get()) {
+        fl->addTouchEventListener([this](engine::RefCounted*, engine::ui::Widget::TouchEventType type) {
+            if (type != engine::ui::Widget::TouchEventType::ENDED) return;
+            createFernLoopDialog(settingText({"dialog", "fernLoop"}));
+        });
+    }
     if (engine::ui::Button* app = btnApp.get()) {
         app->addTouchEventListener([](engine::RefCounted*, engine::ui::Widget::TouchEventType type) {
             if (type != engine::ui::Widget::TouchEventType::ENDED) return;
@@ -165,11 +171,10 @@ void Common::updateNaviBarLabel(float) {
         sceneId <= scene_id::story) {
         if (store->getBoolForKey("raid_now", false)) {
             addBatch(1);
+            moveEnemy(0);
             engine::log("復帰！敵襲撃中!");
         } else {
-            store->setIntegerForKey("raid_schedule", static_cast<int>(engine::Clock::now()));
-            store->setIntegerForKey("raid_schedule_time", 100);
-            store->flush();
+            rearmRaidTimer(true);
             engine::log("復帰！敵襲撃まで:%d秒", 100);
         }
         store->setBoolForKey("will_enter_foreground", false);

@@ -207,6 +207,7 @@ TEST_F(HeaderTest, StatusPostsOnlyOnTheRecordsScreen) {
 
 TEST_F(HeaderTest, BoostColoursAndPulsesTheRate) {
     store()->setIntegerForKey("is_boost", 1);
+    store()->setIntegerForKey("boost_time", 600);  // still running after the 2 s below
     TestLayer* layer = tabScene(Common::scene_id::shop, "0", "10");
     engine::Label* label = productionLabel(layer);
     engine::LogCapture log;

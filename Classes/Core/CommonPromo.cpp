@@ -1,0 +1,93 @@
+// Promotions: the two store-page dialogs and the share buttons' tagline.
+#include <string>
+
+#include "Core/Common.h"
+#include "Native/AppShare.h"
+#include "Native/OpenUrl.h"
+#include "engine/log.h"
+
+namespace {
+
+const char* const kTagline =
+    "「プルマベッチ装置」\nこれがあればこれがあれば食べ物を人間に変えることが出来るらしい…";
+
+using TouchType = engine::ui::Widget::TouchEventType;
+
+// A query value with everything but the unreserved characters escaped, so a
+// setting cannot add parameters or change the path.
+std::string encodeQueryValue(const std::string& value) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string trimSlash(std::string address) {
+    while (!address.empty() && address.back() == '/') address.pop_back();
+    return address;
+}
+
+}  // namespace
+
+void Common::createFernLoopDialog(const std::string& message) {
+    engine::Ref<engine::ui::Widget> root = buildYesNoDialog();
+    if (!root) return;
+    root->setName("fernLoopDialog");
+    const std::string url = trimSlash(settingText({"url", "store"})) + "/store/apps/developer?id=" +
+                            encodeQueryValue(settingText({"url", "developer_id"}));
+    bindYesNo([url] { OpenUrl::show(url); });
+    if (engine::ui::Widget* panel = imgDialog.get()) {
+        const engine::Size size = panel->getContentSize();
+        addDialogLabel(message, 24, engine::Color3B::BLACK, 51, 31, engine::Vec2(size.width / 2, size.height - 220));
+    }
+    addChild(root, z_order::dialog, node_tag::dialog);
+    showDialog();
+}
+
+void Common::createPlumetDialog(const std::string& message) {
+    engine::Ref<engine::ui::Widget> root = buildYesNoDialog();
+    if (!root) return;
+    root->setName("plumetDialog");
+    const std::string url = trimSlash(settingText({"url", "store"})) + "/store/apps/details?id=" +
+                            encodeQueryValue(settingText({"url", "plumet_package"}));
+    bindYesNo([url] { OpenUrl::show(url); });
+    if (engine::ui::Widget* panel = imgDialog.get()) {
+        const engine::Size size = panel->getContentSize();
+        addDialogLabel(message, 24, engine::Color3B::BLACK, 51, 31, engine::Vec2(size.width / 2, size.height - 220));
+    }
+    addChild(root, z_order::dialog, node_tag::dialog);
+    showDialog();
+}
+
+std::string Common::shareText(int type) const {
+    std::string text = std::string(kTagline) + "\n " + settingText({"url", "share_link"}) + " ";
+    if (type == 0) text += "\n#プルマ2";
+    return text;
+}
+
+void Common::setShareBtnEvent() {
+    auto bind = [this](engine::ui::Button* button, int type) {
+        if (!button) return;
+        button->addTouchEventListener([this, type](engine::RefCounted*, TouchType touch) {
+            if (touch != TouchType::ENDED) return;
+            const engine::Color3B grey(166, 166, 166);
+            for (engine::ui::Button* b : {btnTwitter.get(), btnFacebook.get()}) {
+                if (!b) continue;
+                b->setEnabled(false);
+                b->setColor(grey);
+            }
+            ext::AppShare::showShareDialog(shareText(type), type);
+        });
+    };
+    bind(btnTwitter.get(), 0);
+    bind(btnFacebook.get(), 1);
+}
