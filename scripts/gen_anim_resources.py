@@ -5,10 +5,16 @@
   cocostudio/animation/loading.plist + loading.png   sprite sheet, 4 frames
   cocostudio/animation/MossVeilLoading.ExportJson    armature data (our JSON)
   cocostudio/jpg/back_img.jpg                        640 x 1136 background
+  cocostudio/animation/ArrowAnimation0.plist + .png  sprite sheet, 2 frames
+  cocostudio/animation/ArrowAnimation.ExportJson     armature data (our JSON)
 
 The armature "MossVeilLoading" has one movement, "loading", that loops every
 1.0 s through the four frames; the loading scene hands over at its second
 movement event (the first loop's end).
+
+The armature "ArrowAnimation" (the tutorial's pointer) has one movement,
+"move", that loops every 0.8 s between an arrow pointing up and the same
+arrow 10 points higher; rotated 180 degrees it points down.
 
 Everything here is authored for this project; the output is committed.
 
@@ -196,11 +202,65 @@ def loading_armature():
     return json.dumps(doc, indent=2, sort_keys=True) + "\n"
 
 
+# --- the tutorial's pointer arrow -----------------------------------------------------
+ARROW_W, ARROW_H = 60, 80
+ARROW_FRAMES = ["arrow_animation_01.png", "arrow_animation_02.png"]
+ARROW_PAGE = 128
+ARROW_ROUND = 0.8
+
+
+def arrow_rect(i):
+    return (1 + i * (ARROW_W + 2), 1, ARROW_W, ARROW_H)
+
+
+def arrow_page():
+    rects = [arrow_rect(i) for i in range(len(ARROW_FRAMES))]
+
+    def pixel(x, y):
+        for i, (fx, fy, fw, fh) in enumerate(rects):
+            if fx <= x < fx + fw and fy <= y < fy + fh:
+                # Pointing up (the page's y grows downwards); frame 1 sits 10 higher.
+                ax, ay = x - fx - fw / 2, y - fy - (0 if i else 10)
+                head = 0 <= ay < 30 and abs(ax) <= ay
+                shaft = 30 <= ay < 70 and abs(ax) <= 10
+                return (255, 90, 120, 255) if head or shaft else (0, 0, 0, 0)
+        return (0, 0, 0, 0)
+
+    return png(ARROW_PAGE, ARROW_PAGE, pixel)
+
+
+def arrow_sheet():
+    frames = {}
+    for i, name in enumerate(ARROW_FRAMES):
+        x, y, w, h = arrow_rect(i)
+        frames[name] = {"frame": "{{%d,%d},{%d,%d}}" % (x, y, w, h), "offset": "{0,0}",
+                        "rotated": False, "sourceSize": "{%d,%d}" % (w, h)}
+    plist = {"frames": frames,
+             "metadata": {"format": 2, "textureFileName": "ArrowAnimation0.png",
+                          "size": "{%d,%d}" % (ARROW_PAGE, ARROW_PAGE)}}
+    return plistlib.dumps(plist, fmt=plistlib.FMT_XML, sort_keys=True)
+
+
+def arrow_armature():
+    step = ARROW_ROUND / len(ARROW_FRAMES)
+    doc = {"armatures": {"ArrowAnimation": {
+        "size": [ARROW_W, ARROW_H],
+        "movements": [{
+            "name": "move", "duration": ARROW_ROUND, "loop": True, "durationTo": 0.0,
+            "frames": [{"time": round(i * step, 6), "display": n} for i, n in enumerate(ARROW_FRAMES)],
+        }],
+    }}}
+    return json.dumps(doc, indent=2, sort_keys=True) + "\n"
+
+
 def main():
     write_file("cocostudio/animation/loading.plist", loading_sheet())
     write_file("cocostudio/animation/loading.png", loading_page())
     write_file("cocostudio/animation/MossVeilLoading.ExportJson", loading_armature())
     write_file("cocostudio/jpg/back_img.jpg", flat_jpeg(640, 1136, (58, 40, 72)))
+    write_file("cocostudio/animation/ArrowAnimation0.plist", arrow_sheet())
+    write_file("cocostudio/animation/ArrowAnimation0.png", arrow_page())
+    write_file("cocostudio/animation/ArrowAnimation.ExportJson", arrow_armature())
     if CHECK_ONLY and _stale:
         print("stale: " + ", ".join(_stale))
         return 1

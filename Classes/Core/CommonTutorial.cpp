@@ -1,14 +1,203 @@
 // The tutorial's dialogs and the pointer arrows.
+//
+// Each dialog's OK advances the tutorial; the home and class screens open
+// the steps that follow the player's own actions. Delayed steps run as
+// actions on this layer, so they end with the scene.
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "Core/Amount.h"
 #include "Core/Common.h"
+#include "Core/GameManager.h"
+#include "Core/Sounds.h"
+#include "Native/GoogleAnalytics.h"
+#include "engine/action.h"
+#include "engine/armature.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+#include "engine/sprite_frame_cache.h"
+#include "engine/ui/layout_reader.h"
+#include "engine/user_default.h"
 
-void Common::createTutorialDialog(int) {}
+namespace {
 
-engine::Ref<engine::Armature> Common::getArrowAnimation(float) { return nullptr; }
+const char* const kFont = "ccbResources/fonts/plumet.fnt";
+const char* const kTutorialLayout = "cocostudio/DialogTutorial.json";
+const char* const kArrowSheet = "cocostudio/animation/ArrowAnimation0.plist";
+const char* const kArrowData = "cocostudio/animation/ArrowAnimation.ExportJson";
+const char* const kArrowArmature = "ArrowAnimation";
+const int64_t kTutorialGift = 1500;
 
-void Common::tutorialOkEvent(engine::RefCounted*, engine::ui::Widget::TouchEventType, int) {}
+using TouchType = engine::ui::Widget::TouchEventType;
 
-void Common::openTutorialStepLater(int) {}
+engine::Node* findChild(engine::Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (engine::Node* child = root->getChildByName(name)) return child;
+    return root->findByName(name);
+}
 
-void Common::tutorialGift() {}
+template <class T>
+T* findAs(engine::Node* root, const std::string& name) {
+    return dynamic_cast<T*>(findChild(root, name));
+}
 
-void Common::finishTutorial() {}
+int64_t plusGift(int64_t value) {
+    if (value > std::numeric_limits<int64_t>::max() - kTutorialGift) return std::numeric_limits<int64_t>::max();
+    return value + kTutorialGift;
+}
+
+// Adds a new arrow to the parent at the shared tag and z; nothing without a parent or data.
+void addArrow(engine::Node* parent, float rotation, const engine::Vec2& position) {
+    if (!parent) return;
+    engine::Ref<engine::Armature> arrow = Common::getArrowAnimation(rotation);
+    if (!arrow) return;
+    arrow->setPosition(position);
+    parent->addChild(arrow, Common::z_order::overlay, Common::node_tag::arrow);
+}
+
+}  // namespace
+
+engine::Ref<engine::Armature> Common::getArrowAnimation(float rotation) {
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kArrowSheet);
+    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(kArrowData);
+    engine::Ref<engine::Armature> arrow = engine::Armature::create(kArrowArmature);
+    if (!arrow) return nullptr;
+    arrow->setName("arrowAnimation");
+    if (arrow->getAnimation()->getMovementCount() > 0) arrow->getAnimation()->playWithIndex(0);
+    arrow->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    arrow->setRotation(rotation);
+    return arrow;
+}
+
+void Common::createTutorialDialog(int step) {
+    engine::Ref<engine::ui::Widget> root =
+        engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(kTutorialLayout);
+    dialog = root;
+    positionFillDefference(root);
+    engine::ui::Widget* panel = findAs<engine::ui::Widget>(root, "imgDialog");
+    imgDialog = panel;
+    engine::ui::Button* ok = findAs<engine::ui::Button>(panel, "btnOk");
+    btnOk = ok;
+    if (!panel || !ok) engine::log("createTutorialDialog: %s lacks imgDialog or btnOk", kTutorialLayout);
+
+    const std::string key = "dialog_text" + std::to_string(step);
+    const std::string text = engine::lookup(settings, {"tutorial", key}).asString();
+    if (panel) {
+        const engine::Size size = panel->getContentSize();
+        engine::Ref<engine::Label> label = createWithFont(text, kFont, 25);
+        if (label) {
+            label->setName("tutorialText");
+            label->setWidth(size.width - 50);
+            label->setAlignment(engine::TextHAlignment::CENTER);
+            label->setColor(engine::Color3B::BLACK);
+            label->setLineHeight(GameManager::getInstance()->platform == 1 ? 56.f : 36.f);
+            label->setAnchorPoint(engine::Vec2(0.5f, 1.f));
+            const float raise = (step == 4 || step == 6) ? 172.f : 120.f;
+            label->setPosition(engine::Vec2(size.width / 2, size.height / 2 + raise));
+            if (step == 10) label->setVisible(false);
+            panel->addChild(label);
+        }
+    }
+
+    if (step == 1) {
+        const engine::Size size = root->getContentSize();
+        addArrow(root, 0, engine::Vec2(size.width / 2, size.height - 150));
+    }
+    if (step == 10 && panel) {
+        engine::Ref<engine::Sprite> picture = engine::Sprite::createWithSpriteFrameName("ed_clear.png");
+        if (picture) {
+            const engine::Size size = panel->getContentSize();
+            picture->setName("edClear");
+            picture->setAnchorPoint(engine::Vec2(0.5f, 0.f));
+            picture->setPosition(engine::Vec2(size.width / 2, size.height / 2));
+            panel->addChild(picture, 2, node_tag::dialog_picture);
+        }
+    }
+
+    if (ok)
+        ok->addTouchEventListener(
+            [this, step](engine::RefCounted* sender, TouchType type) { tutorialOkEvent(sender, type, step); });
+
+    addChild(root, z_order::dialog, node_tag::dialog);
+    showDialog();
+}
+
+void Common::tutorialOkEvent(engine::RefCounted* sender, TouchType type, int step) {
+    if (type != TouchType::ENDED) return;
+    Sounds::playSE(22);
+    // The tapped button itself: a dialog opened over this one has its own OK.
+    if (auto* button = dynamic_cast<engine::ui::Button*>(sender)) button->setEnabled(false);
+    hideDialog();
+    tutorialStep_ = step;
+    switch (step) {
+        case 1:
+            openTutorialStepLater(2);
+            break;
+        case 2:
+            store->setIntegerForKey("tutorial_progress", 2);
+            store->flush();
+            addArrow(imgSquare.get(), 180, engine::Vec2(588, -15));
+            break;
+        case 4:
+            openTutorialStepLater(5);
+            break;
+        case 5:
+            store->setIntegerForKey("tutorial_progress", 5);
+            store->flush();
+            addArrow(footer.get(), 180, engine::Vec2(195, 170));
+            releasingClass = 0;
+            if (engine::ui::Button* chara = btnChara.get()) chara->setEnabled(true);
+            break;
+        case 6:
+            openTutorialStepLater(7);
+            break;
+        case 7:
+            openTutorialStepLater(8);
+            break;
+        case 8:
+            tutorialGift();
+            break;
+        case 10:
+            runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
+                                                    createReincarnationDialog(
+                                                        settingText({"dialog", "reincarnation_header"}),
+                                                        settingText({"dialog", "reincarnation_center1"}),
+                                                        settingText({"dialog", "reincarnation_red"}));
+                                                })}));
+            break;
+        default:  // 3 and 9 end with the dialog
+            break;
+    }
+}
+
+void Common::openTutorialStepLater(int step) {
+    runAction(engine::Sequence::create(
+        {engine::DelayTime::create(0.5f), engine::CallFunc::create([this, step] { createTutorialDialog(step); })}));
+}
+
+void Common::tutorialGift() {
+    store->setIntegerForKey("tutorial_progress", 8);
+    store->flush();
+
+    const int64_t current = amount::readInteger(store->getStringForKey("current_count", "0"));
+    const int64_t total = amount::readInteger(store->getStringForKey("total_count", "0"));
+    store->setStringForKey("current_count", amount::fromInt64(plusGift(current)));
+    store->setStringForKey("total_count", amount::fromInt64(plusGift(total)));
+    store->flush();
+
+    for (engine::ui::Button* tab : {btnHome.get(), btnChara.get(), btnShop.get(), btnRecord.get()})
+        if (tab) tab->setEnabled(true);
+
+    ext::GoogleAnalytics::trackEvent("RESULT", "END", "チュートリアル", 0);
+
+    runAction(engine::Sequence::create(
+        {engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { finishTutorial(); })}));
+}
+
+void Common::finishTutorial() {
+    store->setIntegerForKey("tutorial_progress", 0);
+    store->setBoolForKey("tutorial_end", true);
+    store->flush();
+    scenarioStart(1, 2);
+}
