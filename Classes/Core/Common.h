@@ -302,6 +302,9 @@ public:
     void createFernLoopDialog(const std::string& message);
     // The earlier title's promotion (Yes opens its app-details page).
     void createPlumetDialog(const std::string& message);
+    // The store page the promotions open: the maker's developer page, or the
+    // earlier title's details page; the id comes from the settings, escaped.
+    std::string storePageUrl(bool developerPage) const;
 
     // ---- sharing ----
 

@@ -42,8 +42,7 @@ void Common::createFernLoopDialog(const std::string& message) {
     engine::Ref<engine::ui::Widget> root = buildYesNoDialog();
     if (!root) return;
     root->setName("fernLoopDialog");
-    const std::string url = trimSlash(settingText({"url", "store"})) + "/store/apps/developer?id=" +
-                            encodeQueryValue(settingText({"url", "developer_id"}));
+    const std::string url = storePageUrl(true);
     bindYesNo([url] { OpenUrl::show(url); });
     if (engine::ui::Widget* panel = imgDialog.get()) {
         const engine::Size size = panel->getContentSize();
@@ -57,8 +56,7 @@ void Common::createPlumetDialog(const std::string& message) {
     engine::Ref<engine::ui::Widget> root = buildYesNoDialog();
     if (!root) return;
     root->setName("plumetDialog");
-    const std::string url = trimSlash(settingText({"url", "store"})) + "/store/apps/details?id=" +
-                            encodeQueryValue(settingText({"url", "plumet_package"}));
+    const std::string url = storePageUrl(false);
     bindYesNo([url] { OpenUrl::show(url); });
     if (engine::ui::Widget* panel = imgDialog.get()) {
         const engine::Size size = panel->getContentSize();
@@ -66,6 +64,13 @@ void Common::createPlumetDialog(const std::string& message) {
     }
     addChild(root, z_order::dialog, node_tag::dialog);
     showDialog();
+}
+
+std::string Common::storePageUrl(bool developerPage) const {
+    const std::string store = trimSlash(settingText({"url", "store"}));
+    if (developerPage)
+        return store + "/store/apps/developer?id=" + encodeQueryValue(settingText({"url", "developer_id"}));
+    return store + "/store/apps/details?id=" + encodeQueryValue(settingText({"url", "plumet_package"}));
 }
 
 std::string Common::shareText(int type) const {
