@@ -446,6 +446,9 @@ def settings():
             "heading03": "カビ防止剤",
             "defense": "所持数：%d個",
             "defense_limit": "（最大%d個まで持てるよ）",
+            # The review button's store page: host + "/store/apps/details?id=" + package.
+            "store_host": "https://play.google.com",
+            "package_id": "jp.purumabecchi.game",
         },
         "record": {
             "heading01": "転生",
