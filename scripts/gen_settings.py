@@ -469,6 +469,8 @@ def settings():
             "store": "https://play.google.com",
             "developer_id": "FernLoop",
             "plumet_package": "jp.fernloop.plumet",
+            # The sticker set's page in the LINE sticker store.
+            "line_sticker": "https://store.line.me/stickershop/product/0/ja",
         },
         "tutorial": {"dialog_text%d" % i: t for i, t in enumerate([
             "ようこそ！\nプルマベッチ装置で\n食べ物を女の子に変えちゃおう！",

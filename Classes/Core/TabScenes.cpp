@@ -3,8 +3,10 @@
 #include "Core/Common.h"
 #include "Scenes/ClassScene.h"
 #include "Scenes/MainScene.h"
+#include "Scenes/ShopScene.h"
 
 void registerTabScenes() {
     Common::setSceneFactory(Common::scene_id::home, &MainScene::createScene);
     Common::setSceneFactory(Common::scene_id::chara, &ClassScene::createScene);
+    Common::setSceneFactory(Common::scene_id::shop, &ShopScene::createScene);
 }

@@ -1,0 +1,162 @@
+// The shop on the bundled resources: an empty save store in a directory of
+// its own, a fixed clock, a seeded random source, a silent audio engine and
+// a reset director. build() runs a fresh ShopScene as the running scene and
+// lets its enter step run; tap() touches a node's centre as a player would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "Core/Amount.h"
+#include "Core/GameManager.h"
+#include "Core/PointManager.h"
+#include "Scenes/ShopScene.h"
+#include "engine/audio_engine.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/notification_center.h"
+#include "engine/random.h"
+#include "engine/sprite.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/ui_helper.h"
+#include "engine/user_default.h"
+
+class ShopFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir_ = std::filesystem::path(TEST_BINARY_DIR) / "shop-tests" / name;
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        director()->reset();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::getInstance()->setWritablePath(dir_.string());
+        engine::FileUtils::getInstance()->setSearchPaths({TEST_RESOURCES});
+        engine::Clock::setFixed(1767225600);
+        engine::Random::seed(7);
+        engine::AudioEngine::getInstance()->reset();
+        GameManager::getInstance()->platform = 1;
+        GameManager::getInstance()->sceneId = 0;
+        // A finished tutorial, two rows of classes, the launch's defence cap;
+        // no raid soon.
+        store()->setBoolForKey("tutorial_end", true);
+        store()->setIntegerForKey("reincarnation_cnt", 8);
+        store()->setIntegerForKey("defense_max", 10);
+        store()->setIntegerForKey("raid_schedule", 1767225600);
+        store()->setIntegerForKey("raid_schedule_time", 100000);
+    }
+
+    void TearDown() override {
+        director()->reset();
+        engine::UserDefault::destroyInstance();
+        engine::AudioEngine::getInstance()->reset();
+        engine::Clock::useSystem();
+        GameManager::getInstance()->sceneId = 0;
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    static engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
+    static engine::Director* director() { return engine::Director::getInstance(); }
+    static int integer(const char* key) { return store()->getIntegerForKey(key, 0); }
+    static void setLove(const std::string& amount) { store()->setStringForKey("current_count", amount); }
+    static std::string love() { return store()->getStringForKey("current_count", "0"); }
+    static int points() { return common::PointManager::getPoint(); }
+    static void setPoints(int n) { common::PointManager::setPoint(n); }
+
+    // A new shop as the running scene, its enter step done.
+    ShopScene* build() {
+        store()->flush();
+        GameManager::getInstance()->sceneId = 3;
+        engine::Ref<engine::Scene> scene = ShopScene::createScene();
+        if (director()->getRunningScene())
+            director()->replaceScene(scene);
+        else
+            director()->runWithScene(scene);
+        if (director()->hasPendingScene()) director()->step(0);
+        for (const auto& child : scene->getChildren())
+            if (auto* layer = dynamic_cast<ShopScene*>(child.get())) return layer;
+        return nullptr;
+    }
+
+    // Steps the director in 1/60 s steps for about `seconds`.
+    static void run(double seconds) {
+        const int steps = static_cast<int>(seconds * 60.0 + 0.5);
+        for (int i = 0; i < steps; ++i) director()->step(1.0f / 60.0f);
+    }
+
+    static void tap(engine::Node* node) {
+        ASSERT_NE(node, nullptr);
+        const engine::Vec2 p = engine::ui::worldCenterOf(node);
+        director()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Began, p);
+        director()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Ended, p);
+    }
+
+    // ---- the page ----
+    static engine::ui::Widget* panel(ShopScene* s, const char* name) {
+        engine::ui::Widget* root = std::string(name) == "layoutDefense" ? s->shopDefense.get() : s->shopBoost.get();
+        return root ? root->getChildByName<engine::ui::Widget>(name) : nullptr;
+    }
+    static engine::ui::Button* boostButton(ShopScene* s, int i) {
+        engine::ui::Widget* p = panel(s, "layoutBoost");
+        return p ? p->getChildByName<engine::ui::Button>(engine::format("btnItem%02d", i)) : nullptr;
+    }
+    static engine::ui::Button* itemButton(ShopScene* s, int i) {
+        engine::ui::Widget* p = panel(s, "layoutItem");
+        return p ? p->getChildByName<engine::ui::Button>(engine::format("btnItem%02d", i)) : nullptr;
+    }
+    static engine::ui::Button* defenseButton(ShopScene* s) {
+        engine::ui::Widget* p = panel(s, "layoutDefense");
+        return p ? p->getChildByName<engine::ui::Button>("btnDefense") : nullptr;
+    }
+    static engine::ui::Button* classButton(ShopScene* s, int row, int k) {
+        engine::ui::ScrollView* scroll = s->scrollMain.get();
+        engine::Node* line = scroll ? scroll->getChildByTag(ShopScene::kRowTagBase + row) : nullptr;
+        engine::Node* layout = line ? line->getChildByName("layoutClass") : nullptr;
+        return layout ? layout->getChildByName<engine::ui::Button>(engine::format("btnClass%02d", k)) : nullptr;
+    }
+    static std::string textOf(engine::Node* parent, int tag) {
+        engine::Node* node = parent ? parent->getChildByTag(tag) : nullptr;
+        return node ? node->getDescriptionText() : std::string();
+    }
+    static std::string pointsText(ShopScene* s) { return textOf(s->imgCount.get(), ShopScene::kPointsTag); }
+
+    // ---- the open dialog ----
+    static engine::ui::Button* dialogButton(ShopScene* s, const char* name) {
+        engine::ui::Widget* p = s->imgDialog.get();
+        return p ? p->getChildByName<engine::ui::Button>(name) : nullptr;
+    }
+    static std::string dialogText(ShopScene* s, int tag) { return textOf(s->imgDialog.get(), tag); }
+    static bool lockShown(engine::ui::Button* button) {
+        engine::Node* lock = button ? button->getChildByName("imgLock") : nullptr;
+        return lock && lock->isVisible();
+    }
+    static engine::Node* confirmButton(ShopScene* s, const char* name) {
+        engine::Node* root = s->getChildByTag(Common::node_tag::confirm_dialog);
+        return root ? root->findByName(name) : nullptr;
+    }
+    // Taps the points button, then Yes (or No), and lets the 0.1 s fade end.
+    void confirm(ShopScene* s, bool yes = true) {
+        tap(dialogButton(s, "btnHeart"));
+        run(0.2);
+        engine::Node* answer = confirmButton(s, yes ? "btnYes" : "btnNo");
+        ASSERT_NE(answer, nullptr);
+        tap(answer);
+        run(0.2);
+    }
+    static std::string frameOf(engine::Node* widget, int tag) {
+        auto* sprite = widget ? dynamic_cast<engine::Sprite*>(widget->getChildByTag(tag)) : nullptr;
+        return sprite ? sprite->getSpriteFrameName() : std::string();
+    }
+
+    std::filesystem::path dir_;
+};
