@@ -446,9 +446,6 @@ def settings():
             "heading03": "カビ防止剤",
             "defense": "所持数：%d個",
             "defense_limit": "（最大%d個まで持てるよ）",
-            # The review button's store page: host + "/store/apps/details?id=" + package.
-            "store_host": "https://play.google.com",
-            "package_id": "jp.purumabecchi.game",
         },
         "record": {
             "heading01": "転生",
@@ -469,6 +466,8 @@ def settings():
             "store": "https://play.google.com",
             "developer_id": "FernLoop",
             "plumet_package": "jp.fernloop.plumet",
+            # This app's own package: the shop's review button opens its store page.
+            "app_package": "jp.purumabecchi.game",
             # The sticker set's page in the LINE sticker store.
             "line_sticker": "https://store.line.me/stickershop/product/0/ja",
         },

@@ -85,9 +85,10 @@ void ShopScene::startShareBoost(engine::RefCounted*) {
 }
 
 std::string ShopScene::reviewUrl() const {
-    std::string host = settingText({"shop", "store_host"});
-    std::string package = settingText({"shop", "package_id"});
+    std::string host = settingText({"url", "store"});
+    std::string package = settingText({"url", "app_package"});
     if (host.empty()) host = kDefaultStoreHost;
+    while (!host.empty() && host.back() == '/') host.pop_back();
     if (package.empty()) package = kDefaultPackage;
     return host + "/store/apps/details?id=" + encodeQueryValue(package);
 }
