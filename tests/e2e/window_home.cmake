@@ -11,8 +11,11 @@ file(MAKE_DIRECTORY "${WORK}")
 set(_shot "${WORK}/home.png")
 file(WRITE "${WORK}/window.script"
   "set bool show_prologue true\nwait 5\nscene\nscreenshot ${_shot}\n")
+# SDL's X11 video start-up leaves allocations of libdbus behind at exit; the
+# same game code runs leak-checked headless in the other tests.
 execute_process(
-  COMMAND "${XVFB_RUN}" -a -s "-screen 0 1280x1024x24"
+  COMMAND ${CMAKE_COMMAND} -E env "ASAN_OPTIONS=detect_leaks=0"
+          "${XVFB_RUN}" -a -s "-screen 0 1280x1024x24"
           "${GAME}" --script "${WORK}/window.script" --resources "${RESOURCES}" --save-dir "${WORK}/save"
   OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc TIMEOUT 90)
 if(NOT "${_rc}" STREQUAL "0")
