@@ -373,18 +373,21 @@ bool ShopScene::loadDialog(const char* layout) {
     engine::Ref<Widget> root = engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(layout);
     positionFillDefference(root);
     dialog = root;
+    buildingDialog_ = root;
     Widget* panel = childWidget(root, "imgDialog");
     imgDialog = panel;
     imgLabel = childWidget(panel, "imgLabel");
     if (!panel) {
         engine::log("ShopScene: %s has no imgDialog", layout);
+        buildingDialog_.reset();
         return false;
     }
     return true;
 }
 
 void ShopScene::presentDialog(int tag) {
-    Widget* root = dialog.get();
+    engine::Ref<Widget> root = buildingDialog_;
+    buildingDialog_.reset();
     if (!root) return;
     addChild(root, z_order::dialog, tag);
     showDialog();

@@ -181,4 +181,7 @@ private:
     void applyClassItem(int classId, int row);
     // Schedules the boost countdown (1 s, without end).
     void startBoostCountdown();
+
+    // Holds the dialog being built until presentDialog adds it to the layer.
+    engine::Ref<engine::ui::Widget> buildingDialog_;
 };

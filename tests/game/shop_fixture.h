@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Core/Amount.h"
 #include "Core/GameManager.h"
@@ -156,6 +157,23 @@ protected:
     static std::string frameOf(engine::Node* widget, int tag) {
         auto* sprite = widget ? dynamic_cast<engine::Sprite*>(widget->getChildByTag(tag)) : nullptr;
         return sprite ? sprite->getSpriteFrameName() : std::string();
+    }
+
+    // Replaces (or adds) one game data value of a scene, by key path.
+    static void setSetting(engine::ValueMap& map, const std::vector<std::string>& path, const engine::Value& value,
+                           size_t at = 0) {
+        if (at + 1 == path.size()) {
+            map[path[at]] = value;
+            return;
+        }
+        engine::ValueMap inner = map[path[at]].asValueMap();
+        setSetting(inner, path, value, at + 1);
+        map[path[at]] = engine::Value(std::move(inner));
+    }
+    static void eraseSetting(engine::ValueMap& map, const std::vector<std::string>& path) {
+        engine::ValueMap copy = engine::lookup(map, std::vector<std::string>(path.begin(), path.end() - 1)).asValueMap();
+        copy.erase(path.back());
+        setSetting(map, std::vector<std::string>(path.begin(), path.end() - 1), engine::Value(std::move(copy)));
     }
 
     std::filesystem::path dir_;
