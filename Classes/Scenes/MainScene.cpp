@@ -153,6 +153,19 @@ bool MainScene::init() {
     deviceImage = device;
 
     setClassBtnEvent();
+
+    const bool trueEnding = store->getBoolForKey("show_TrueEnding", false);
+    const bool boss = store->getBoolForKey("boss_battle", false);
+    const bool prestigeOffered = store->getBoolForKey("reincarnation_possible", false);
+    const bool tutorialEnd = store->getBoolForKey("tutorial_end", false);
+    const bool playing = !boss && !prestigeOffered;
+    if (trueEnding || (playing && (tutorialEnd || store->getIntegerForKey("tutorial_progress", 0) == 4)))
+        showSquareAnimation();
+    if (trueEnding || (playing && tutorialEnd)) armRaidAtSetUp();
+    if (boss)
+        showBossChara();
+    else if (trueEnding || !prestigeOffered)
+        schedule(&MainScene::addCharaMousouAnimation, 1.5f);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Core/Common.h"
+#include "engine/progress_timer.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
@@ -50,18 +51,73 @@ public:
     // text of that many letters (UTF-16 units).
     static int priceIconOffset(int letterCount);
 
+    // ---- the square: walking girls and daydreams ----
+    void showSquareAnimation();
+    void addSquareAnimation();
+    void moveSquareAnimation(int classNo, int tag, int pictureLevel);
+    void moveOutSquareAnimation(int classNo, int tag, int pictureLevel);
+    // Every 0.1 s: depth of the figures by height; the return from the background.
+    void updateZorder(float unused);
+    // Every 1.5 s: a girl of level 3 or 4 may float up.
+    void addCharaMousouAnimation(float unused);
+
+    // ---- raids and the boss ----
+    void addEnemyAnimation(float unused);
+    void moveEnemyAnimation(float unused);
+    void __enemyBeatoff(engine::ui::Button* button, engine::Sprite* mould, beatoff_pattern::type pattern,
+                        bool offerVideo);
+    void enemyDeathAnimation(bool offerVideo);
+    void showBossChara();
+
     // Tag of the rising "+" label on the device picture.
     static constexpr int kTapLabelTag = 4230;
+    // Square children.
+    static constexpr int kWalkerTagBase = 6000;
+    static constexpr int kMouldTag = 9000;
+    static constexpr int kMouldDeathTag = 9100;
+    static constexpr int kLossLabelTag = 2017;
+    static constexpr int kBossTag = 1503;
+    // Action tag of the walk and attack animations.
+    static constexpr int kWalkActionTag = 2016;
+    // Seconds from the end of a raid to the next one.
+    static constexpr int kRaidInterval = 100;
 
     // ---- members ----
-    engine::Weak<engine::Node> enemyGauge;
-    engine::Weak<engine::Node> bossGauge;
+    engine::Weak<engine::ProgressTimer> enemyGauge;
+    engine::Weak<engine::ProgressTimer> bossGauge;
     engine::Weak<engine::ui::Button> tapButton;
     engine::Weak<engine::Sprite> deviceImage;
     engine::Weak<engine::Sprite> defenseBar;
     bool isSwiping = false;
 
 private:
+    // ---- square ----
+    // A class with at least one girl (drawn at random) and its picture
+    // level; false when no girl is owned.
+    bool chooseWalkerClass(int& classNo, int& pictureLevel);
+    // Starts the walk animation of the class on the node, forever.
+    void runWalkAnimation(engine::Node* walker, int classNo, int pictureLevel);
+    // The pause after a walk, then another walk or the exit.
+    void afterWalk(int classNo, int tag, int pictureLevel);
+
+    // ---- raid ----
+    // The raid set-up step: arms the timer or resumes a running raid.
+    void armRaidAtSetUp();
+    // (Re)arms the raid timer to fire exactly `seconds` from now.
+    void armHomeRaidTimer(float seconds);
+    void enemyTouchEvent(engine::ui::Button* button, engine::ui::Widget::TouchEventType type);
+    void enemyArrived();
+    void enemyAttackEnd();
+    void bossTouchEvent(engine::ui::Widget::TouchEventType type);
+    void startEnding();
+    engine::Sprite* mouldOnSquare() const;
+
+    engine::Weak<engine::Sprite> mould_;
+    engine::Weak<engine::ui::Button> mouldButton_;
+    engine::Weak<engine::Node> mouldEffect_;
+    engine::Weak<engine::ui::Button> bossButton_;
+    engine::Weak<engine::Node> bossFire_;
+
     void deviceTouchEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
     void stickerTouchEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
     void classRowTouchEvent(int classNo, bool tutorialRow, engine::ui::Widget::TouchEventType type);

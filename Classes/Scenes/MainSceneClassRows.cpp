@@ -101,6 +101,8 @@ void MainScene::setClassBtnEvent() {
             });
         }
     }
+    // The depth timer runs for as long as the screen does.
+    schedule(&MainScene::updateZorder, 0.1f, engine::kRepeatForever, 0.4f);
 }
 
 void MainScene::classRowTouchEvent(int classNo, bool tutorialRow, TouchType type) {

@@ -85,7 +85,10 @@ void MainScene::__areaTap() {
     const std::string pressed = pressedDeviceFrameName(level);
     const std::string normal = deviceFrameName(level);
     device->runAction(engine::Sequence::create({
-        engine::CallFuncN::create([pressed](engine::Node* node) { showFrame(node, pressed); }),
+        engine::CallFuncN::create([this, pressed](engine::Node* node) {
+            showFrame(node, pressed);
+            addSquareAnimation();
+        }),
         engine::DelayTime::create(0.2f),
         engine::CallFuncN::create([normal](engine::Node* node) { showFrame(node, normal); }),
     }));

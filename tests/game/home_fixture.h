@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Core/LoadingScene.h"
 #include "Scenes/MainScene.h"
@@ -54,4 +55,37 @@ protected:
     }
 
     static std::string text(const char* key) { return store()->getStringForKey(key, "(unset)"); }
+
+    // One girl in each of the classes 1 to n (at that level), none beyond.
+    static void ownClasses(int n, int level = 1) {
+        for (int i = 1; i <= 12; ++i) {
+            store()->setIntegerForKey(engine::format("class%02d_count", i), i <= n ? 1 : 0);
+            store()->setIntegerForKey(engine::format("class%02d_level", i), level);
+        }
+        store()->flush();
+    }
+
+    // The square's children whose tags are walker tags (6001 and up, below 9000).
+    static std::vector<engine::Node*> walkers(MainScene* home) {
+        std::vector<engine::Node*> found;
+        engine::Node* square = home ? home->imgSquare.get() : nullptr;
+        if (!square) return found;
+        for (const auto& child : square->getChildren())
+            if (child->getTag() > MainScene::kWalkerTagBase && child->getTag() < MainScene::kMouldTag)
+                found.push_back(child.get());
+        return found;
+    }
+
+    static engine::Node* squareChild(MainScene* home, int tag) {
+        engine::Node* square = home ? home->imgSquare.get() : nullptr;
+        return square ? square->getChildByTag(tag) : nullptr;
+    }
+    static int squareChildren(MainScene* home, int tag) {
+        engine::Node* square = home ? home->imgSquare.get() : nullptr;
+        int n = 0;
+        if (square)
+            for (const auto& child : square->getChildren())
+                if (child->getTag() == tag) ++n;
+        return n;
+    }
 };

@@ -139,7 +139,9 @@ TEST_F(HomeTapTest, WhenTapsCount) {
         {"tutorial step 3", false, 3, false, false, false, true},
         {"boss battle", true, 0, true, false, false, false},
         {"after the ending", true, 0, false, true, false, false},
-        {"true ending", true, 0, true, true, true, true},
+        {"true ending", true, 0, false, true, true, true},
+        // The boss takes the device's place.
+        {"boss after the true ending", true, 0, true, true, true, false},
         {"plain game", true, 0, false, false, false, true},
     };
     for (const Case& c : cases) {
