@@ -7,6 +7,8 @@
 #include "Core/GameManager.h"
 #include "Core/SplashScene.h"
 #include "Core/TabScenes.h"
+#include "Native/AdManager.h"
+#include "Native/AdPivot.h"
 #include "Native/GoogleAnalytics.h"
 #include "Native/LocalNotification.h"
 #include "Native/OpenUrl.h"
@@ -108,8 +110,7 @@ bool GameApp::applicationDidFinishLaunching() {
     store->setBoolForKey("did_finish_launching", true);
     store->flush();
 
-    // The ad-configuration request starts here once the ad client exists;
-    // its completion is loadAdPivotCallBack.
+    AdPivot::loadAdPivot(&GameApp::loadAdPivotCallBack);
     return true;
 }
 
@@ -120,7 +121,7 @@ void GameApp::loadAdPivotCallBack(int status) {
     engine::log("apiLevel%d", manager->apiLevel);
     manager->platform = 1;
     engine::log("広告初期化");
-    // The ad dispatcher loads the interstitial here once it exists.
+    Ads::AdManager::loadInterstitialAd();
 }
 
 void GameApp::applicationDidEnterBackground() {

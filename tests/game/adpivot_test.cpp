@@ -1,0 +1,402 @@
+// The ad-configuration client against a loopback server: the request it
+// sends, the replies it stores or refuses, the look-ups, the failures, and
+// the launch without a network. Also the JSON adapter it reads with.
+#include "Native/AdPivot.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Core/GameApp.h"
+#include "Native/Json.h"
+#include "engine/director.h"
+#include "engine/http_client.h"
+#include "engine/log.h"
+#include "gameapp_fixture.h"
+
+namespace {
+
+// One reply per connection on 127.0.0.1, port 0; a negative status hangs up.
+class LoopbackServer {
+public:
+    struct Reply {
+        int status = 200;
+        std::string body;
+    };
+
+    explicit LoopbackServer(std::function<Reply(const std::string& head)> handler)
+        : handler_(std::move(handler)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd_, 8);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~LoopbackServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::vector<std::string> heads() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return heads_;
+    }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) continue;
+            std::string head;
+            char buf[512];
+            while (head.find("\r\n\r\n") == std::string::npos && !stop_) {
+                pollfd q{c, POLLIN, 0};
+                if (::poll(&q, 1, 20) <= 0) continue;
+                ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                head.append(buf, static_cast<size_t>(n));
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                heads_.push_back(head);
+            }
+            const Reply r = handler_(head);
+            if (r.status >= 0) {
+                const std::string out = "HTTP/1.1 " + std::to_string(r.status) +
+                                        " X\r\nContent-Type: application/json\r\nContent-Length: " +
+                                        std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                        r.body;
+                ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+            }
+            ::close(c);
+        }
+    }
+
+    std::function<Reply(const std::string&)> handler_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> heads_;
+};
+
+int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+std::vector<int> g_statuses;
+void recordStatus(int status) { g_statuses.push_back(status); }
+
+int countLines(const engine::LogCapture& log, const std::string& fragment) {
+    int n = 0;
+    for (const auto& l : log.lines())
+        if (l.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+class AdPivotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);
+        engine::Director::getInstance()->reset();
+        engine::HttpClient::destroyInstance();
+        AdPivot::clearPlan();
+        g_statuses.clear();
+    }
+    void TearDown() override {
+        engine::HttpClient::destroyInstance();
+        engine::Director::getInstance()->reset();
+        AdPivot::clearPlan();
+        AdPivot::resetServer();
+    }
+
+    // Starts the request and steps until the completion has run.
+    static void load(const std::string& host, const std::string& password = "pw") {
+        AdPivot::setServer(host, password);
+        const size_t before = g_statuses.size();
+        AdPivot::loadAdPivot(&recordStatus);
+        for (int i = 0; i < 500 && g_statuses.size() == before; ++i) {
+            engine::Director::getInstance()->step(1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // Loads one reply with that body from a fresh server.
+    static int loadReply(const std::string& body, int httpStatus = 200) {
+        LoopbackServer server([&](const std::string&) { return LoopbackServer::Reply{httpStatus, body}; });
+        load(server.host());
+        return g_statuses.empty() ? -1 : g_statuses.back();
+    }
+};
+
+TEST_F(AdPivotTest, RequestNamesTheInstallWithEncodedValuesAndCredentials) {
+    LoopbackServer server([](const std::string&) { return LoopbackServer::Reply{200, R"({"status":401})"}; });
+    engine::LogCapture log;
+    load(server.host(), "s3cr:t@x");
+    ASSERT_EQ(server.heads().size(), 1u);
+    const std::string head = server.heads()[0];
+    // Without a Java side both texts are empty.
+    EXPECT_EQ(
+        head.rfind("GET /adPivot/Applications/getInfo?unique_id=&platform_id=2&version_no= HTTP/1.1\r\n", 0),
+        0u)
+        << head;
+    EXPECT_NE(head.find("Content-Type: application/json; charset=utf-8\r\n"), std::string::npos);
+    // Basic auth of "adpivot:s3cr:t@x".
+    EXPECT_NE(head.find("Authorization: Basic YWRwaXZvdDpzM2NyOnRAeA==\r\n"), std::string::npos) << head;
+    EXPECT_EQ(countLines(log, "AdPivot.requestURL:http://adpivot@" + server.host() +
+                                  "/adPivot/Applications/getInfo?unique_id=&platform_id=2&version_no="),
+              1);
+    EXPECT_EQ(countLines(log, "s3cr"), 0);
+    EXPECT_EQ(g_statuses, std::vector<int>{401});
+
+    // Outside text cannot add parameters or change the path.
+    AdPivot::setServer("ads.example", "pw");
+    EXPECT_EQ(AdPivot::requestUrl("a b&platform_id=9/é", "1.0+x#y?"),
+              "http://adpivot:pw@ads.example/adPivot/Applications/"
+              "getInfo?unique_id=a%20b%26platform_id%3D9%2F%C3%A9"
+              "&platform_id=2&version_no=1.0%2Bx%23y%3F");
+    EXPECT_EQ(
+        AdPivot::requestUrl("id", "1", false),
+        "http://adpivot@ads.example/adPivot/Applications/getInfo?unique_id=id&platform_id=2&version_no=1");
+}
+
+TEST_F(AdPivotTest, StatusesDecideWhetherThePlanIsStored) {
+    const std::string types =
+        R"("3":[{"ad_network_id":"5","frequency":"10"},{"ad_network_id":"1","frequency":"20"},
+        {"ad_network_id":"7","frequency":"30"}],"5":[{"ad_network_id":"1","frequency":"15"}],"release_status":"2")";
+    struct Case {
+        int status;
+        bool stored;
+    };
+    for (const Case& c :
+         {Case{200, true}, Case{201, true}, Case{403, true}, Case{401, false}, Case{402, false},
+          Case{404, false}, Case{405, false}, Case{500, false}, Case{0, false}}) {
+        SCOPED_TRACE(c.status);
+        AdPivot::clearPlan();
+        g_statuses.clear();
+        EXPECT_EQ(loadReply("{\"status\":" + std::to_string(c.status) + "," + types + "}"), c.status);
+        EXPECT_EQ(AdPivot::getAdTypeCount("3"), c.stored ? 3 : 0);
+        EXPECT_EQ(AdPivot::getAdNetwork("5", 0), c.stored ? 1 : -99);
+        EXPECT_EQ(AdPivot::getFrequency("5", 0), c.stored ? 15 : -99);
+        EXPECT_EQ(AdPivot::getReleaseStatus(), c.stored ? 2 : -99);
+    }
+    // The stored plan, slot by slot.
+    AdPivot::clearPlan();
+    engine::LogCapture log;
+    ASSERT_EQ(loadReply("{\"status\":200," + types + "}"), 200);
+    EXPECT_EQ(AdPivot::getAdNetwork("3", 0), 5);
+    EXPECT_EQ(AdPivot::getAdNetwork("3", 1), 1);
+    EXPECT_EQ(AdPivot::getAdNetwork("3", 2), 7);
+    EXPECT_EQ(AdPivot::getFrequency("3", 2), 30);
+    EXPECT_EQ(AdPivot::getAdNetwork("3", 3), -99);
+    EXPECT_EQ(AdPivot::getAdNetwork("3", -1), -99);
+    EXPECT_EQ(AdPivot::getAdNetwork("1", 0), -99);
+    EXPECT_EQ(AdPivot::getAdTypeCount("1"), 0);
+    EXPECT_EQ(countLines(log, "AdPivot:新規バージョンを追加しました"), 1);
+    EXPECT_EQ(countLines(log, "AdPivot load success"), 1);
+}
+
+TEST_F(AdPivotTest, ValuesAreDecimalTextsAndAnythingElseReadsZero) {
+    ASSERT_EQ(loadReply(R"({"status":200,
+        "5":[{"ad_network_id":"8","frequency":15},{"ad_network_id":"99999999999","frequency":" 7x"},
+             {"ad_network_id":"abc","frequency":"-3"},{}],
+        "3":[],"release_status":4})"),
+              200);
+    EXPECT_EQ(AdPivot::getAdNetwork("5", 0), 8);
+    EXPECT_EQ(AdPivot::getFrequency("5", 0), 0);  // a number, not a text
+    EXPECT_EQ(AdPivot::getAdNetwork("5", 1), INT_MAX);
+    EXPECT_EQ(AdPivot::getFrequency("5", 1), 7);
+    EXPECT_EQ(AdPivot::getAdNetwork("5", 2), 0);
+    EXPECT_EQ(AdPivot::getFrequency("5", 2), -3);
+    EXPECT_EQ(AdPivot::getAdNetwork("5", 3), 0);
+    EXPECT_EQ(AdPivot::getAdTypeCount("5"), 4);
+    EXPECT_EQ(AdPivot::getAdTypeCount("3"), 0);
+    EXPECT_EQ(AdPivot::getReleaseStatus(), 0);
+
+    // A status 403 without types leaves the plan empty.
+    AdPivot::clearPlan();
+    EXPECT_EQ(loadReply(R"({"status":403})"), 403);
+    EXPECT_TRUE(AdPivot::adSetting.empty());
+}
+
+TEST_F(AdPivotTest, UnreadableRepliesGive600AndStoreNothing) {
+    const char* const bodies[] = {
+        "null",
+        "<html><body>502 Bad Gateway</body></html>",
+        "",
+        "[200]",
+        R"({"release_status":"1"})",
+        R"({"status":"200","3":[{"ad_network_id":"1","frequency":"1"}]})",
+        R"({"status":200,"3":"1"})",
+        R"({"status":200,"3":[{"ad_network_id":"1","frequency":"1"},5]})",
+        R"({"status":200,"5":{"0":{"ad_network_id":"1"}}})",
+        R"({"status":200,"3":[{"ad_network_id":"1"}])",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        g_statuses.clear();
+        engine::LogCapture log;
+        EXPECT_EQ(loadReply(body), 600);
+        EXPECT_TRUE(AdPivot::adSetting.empty());
+        EXPECT_EQ(countLines(log, "AdPivot:jsonのパースor取得に失敗しました"), 1);
+        EXPECT_EQ(countLines(log, "AdPivot load success"), 1);
+    }
+}
+
+TEST_F(AdPivotTest, FailedTransfersGive601) {
+    {
+        SCOPED_TRACE("HTTP error");
+        EXPECT_EQ(loadReply(R"({"status":200,"3":[{"ad_network_id":"1","frequency":"1"}]})", 500), 601);
+    }
+    {
+        SCOPED_TRACE("larger than the cap");
+        std::string big = R"({"status":200,"pad":")" + std::string(AdPivot::kMaxReplyBytes, 'x') + "\"}";
+        EXPECT_EQ(loadReply(big), 601);
+    }
+    {
+        SCOPED_TRACE("hang-up");
+        EXPECT_EQ(loadReply("", -1), 601);
+    }
+    {
+        SCOPED_TRACE("refused");
+        engine::LogCapture log;
+        g_statuses.clear();
+        load("127.0.0.1:" + std::to_string(closedPort()));
+        EXPECT_EQ(g_statuses, std::vector<int>{601});
+        EXPECT_EQ(countLines(log, "AdPivot load failure"), 1);
+    }
+    for (const char* host : {"", "evil.example/x?", "a b"}) {
+        SCOPED_TRACE(std::string("no usable host: ") + host);
+        g_statuses.clear();
+        AdPivot::setServer(host, "pw");
+        AdPivot::loadAdPivot(&recordStatus);
+        EXPECT_TRUE(g_statuses.empty());  // never synchronous
+        engine::Director::getInstance()->step(0);
+        EXPECT_EQ(g_statuses, std::vector<int>{601});
+        EXPECT_EQ(engine::HttpClient::getInstance()->pendingCount(), 0u);
+    }
+    EXPECT_TRUE(AdPivot::adSetting.empty());
+    EXPECT_EQ(AdPivot::getAdTypeCount("3"), 0);
+    EXPECT_EQ(AdPivot::getAdNetwork("5", 0), -99);
+    EXPECT_EQ(AdPivot::getFrequency("5", 0), -99);
+
+    // A null completion is skipped.
+    AdPivot::setServer("", "pw");
+    AdPivot::loadAdPivot(nullptr);
+    engine::Director::getInstance()->step(0);
+}
+
+TEST_F(AdPivotTest, ServerSettingsComeFromTheEnvironmentWithBuiltInDefaults) {
+    AdPivot::resetServer();
+    ::unsetenv("ADPIVOT_HOST");
+    ::unsetenv("ADPIVOT_PASSWORD");
+    EXPECT_EQ(AdPivot::getServerHost(), "");
+    EXPECT_EQ(AdPivot::requestUrl("u", "v").rfind(
+                  std::string("http://adpivot:") + AdPivot::kDefaultPassword + "@/", 0),
+              0u);
+
+    ::setenv("ADPIVOT_HOST", "ads.example:8080", 1);
+    ::setenv("ADPIVOT_PASSWORD", "envpass1", 1);
+    EXPECT_EQ(AdPivot::getServerHost(), "ads.example:8080");
+    EXPECT_EQ(AdPivot::requestUrl("u", "v").rfind("http://adpivot:envpass1@ads.example:8080/adPivot/", 0),
+              0u);
+    AdPivot::setServer("127.0.0.1:1", "x");
+    EXPECT_EQ(AdPivot::getServerHost(), "127.0.0.1:1");
+    ::unsetenv("ADPIVOT_HOST");
+    ::unsetenv("ADPIVOT_PASSWORD");
+}
+
+class AdPivotLaunchTest : public CoreFixture {};
+
+TEST_F(AdPivotLaunchTest, LaunchWithoutANetworkFinishesAndLogs601) {
+    for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);
+    engine::HttpClient::destroyInstance();
+    AdPivot::setServer("127.0.0.1:" + std::to_string(closedPort()), "pw");
+    GameApp app;
+    engine::LogCapture log;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    for (int i = 0; i < 500 && countLines(log, "loadAdPivotCallBack:") == 0; ++i) {
+        engine::Director::getInstance()->step(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(countLines(log, "AdPivot load failure"), 1);
+    EXPECT_EQ(countLines(log, "loadAdPivotCallBack:601"), 1);
+    EXPECT_EQ(countLines(log, "広告初期化"), 1);
+    EXPECT_EQ(countLines(log, ".loadIntersAd("), 0);  // no plan, no slot
+    engine::HttpClient::destroyInstance();
+    AdPivot::resetServer();
+}
+
+// ---- the JSON adapter ----
+
+TEST(JsonTest, Json11Semantics) {
+    std::string err;
+    const Json doc =
+        Json::parse(R"({"s":"text","n":12.9,"neg":-3.5,"big":1e300,"a":[1,"x",null],"o":{"k":true}})", err);
+    EXPECT_EQ(err, "");
+    ASSERT_TRUE(doc.is_object());
+    EXPECT_EQ(doc["s"].string_value(), "text");
+    EXPECT_EQ(doc["n"].int_value(), 12);
+    EXPECT_EQ(doc["neg"].int_value(), -3);
+    EXPECT_EQ(doc["big"].int_value(), INT_MAX);
+    EXPECT_EQ(doc["s"].int_value(), 0);
+    EXPECT_EQ(doc["n"].string_value(), "");
+    EXPECT_EQ(doc["missing"].int_value(), 0);
+    EXPECT_EQ(doc["missing"].string_value(), "");
+    EXPECT_TRUE(doc["missing"]["deeper"][3].is_null());
+    EXPECT_EQ(doc["a"][1].string_value(), "x");
+    EXPECT_TRUE(doc["a"][2].is_null());
+    EXPECT_TRUE(doc["a"][99].is_null());
+    EXPECT_TRUE(doc["a"]["k"].is_null());
+    EXPECT_TRUE(doc["o"]["k"].bool_value());
+    EXPECT_EQ(doc["o"].object_items().size(), 1u);
+    EXPECT_TRUE(doc.object_items().count("missing") == 0);  // reading never inserts
+    EXPECT_EQ(Json::parse(R"({"a":[1,"x",null],"b":{}})", err).dump(), R"({"a":[1,"x",null],"b":{}})");
+
+    for (const std::string bad : {"", "{", "{\"a\":}", "nul", "[1,]", "<html>", "\"\xff\""}) {
+        SCOPED_TRACE(bad);
+        const Json v = Json::parse(bad, err);
+        EXPECT_TRUE(v.is_null());
+        EXPECT_FALSE(err.empty());
+        EXPECT_EQ(v.dump(), "null");
+    }
+    // Nesting: at the limit it parses, past it it is refused.
+    const int limit = Json::kMaxDepth;
+    EXPECT_TRUE(Json::parse(std::string(limit, '[') + std::string(limit, ']'), err).is_array());
+    EXPECT_TRUE(Json::parse(std::string(limit + 1, '[') + std::string(limit + 1, ']'), err).is_null());
+    EXPECT_TRUE(Json::parse(std::string(100000, '['), err).is_null());
+    // Brackets inside texts do not count.
+    EXPECT_TRUE(Json::parse("\"" + std::string(1000, '[') + "\"", err).is_string());
+}
+
+}  // namespace
