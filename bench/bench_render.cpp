@@ -52,9 +52,10 @@ void BM_RenderHomeFrame(benchmark::State& state) {
     renderer->drawFrame();  // pages are read once, outside the timing
     for (auto _ : state) renderer->drawFrame();
     state.counters["draws"] = renderer->getDrawCount();
-    state.SetLabel(engine::Director::getInstance()->getRunningScene()
-                       ? engine::Director::getInstance()->getRunningScene()->getChildren().front()->getClassName()
-                       : "no scene");
+    state.SetLabel(
+        engine::Director::getInstance()->getRunningScene()
+            ? engine::Director::getInstance()->getRunningScene()->getChildren().front()->getClassName()
+            : "no scene");
 }
 BENCHMARK(BM_RenderHomeFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -29,7 +29,8 @@ bool parseCoordinate(const std::string& text, float* out) {
 
 std::string cmdWait(Session& s, const Args& a) {
     int64_t micros = 0;
-    if (!parseDecimalSeconds(a[0], &micros)) return "wait wants seconds (\"2\", \"0.5\"), got \"" + a[0] + "\"";
+    if (!parseDecimalSeconds(a[0], &micros))
+        return "wait wants seconds (\"2\", \"0.5\"), got \"" + a[0] + "\"";
     s.runFor(micros);
     return "";
 }
@@ -72,8 +73,7 @@ std::string cmdForeground(Session& s, const Args&) {
 
 std::string cmdAway(Session& s, const Args& a) {
     int64_t seconds = 0;
-    if (!parseInt64(a[0], &seconds) || seconds < 0)
-        return "away wants whole seconds, got \"" + a[0] + "\"";
+    if (!parseInt64(a[0], &seconds) || seconds < 0) return "away wants whole seconds, got \"" + a[0] + "\"";
     s.away(seconds);
     return "";
 }
@@ -131,8 +131,9 @@ std::string cmdTree(Session& s, const Args&) {
 std::string cmdScene(Session& s, const Args&) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     const char* name = "(none)";
-    if (scene) name = scene->getChildren().empty() ? scene->getClassName()
-                                                    : scene->getChildren().front()->getClassName();
+    if (scene)
+        name = scene->getChildren().empty() ? scene->getClassName()
+                                            : scene->getChildren().front()->getClassName();
     s.out() << "scene " << name << " sceneId=" << GameManager::getInstance()->sceneId << '\n';
     return "";
 }

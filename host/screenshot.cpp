@@ -20,8 +20,9 @@ std::string cmdScreenshot(Session&, const Args& a) {
     const int h = static_cast<int>(std::lround(frame.height));
     if (!offscreen || offscreen->width() != w || offscreen->height() != h) {
         offscreen = engine::render::Renderer::createOffscreen(w, h);
-        if (!offscreen) return "screenshot: cannot make an offscreen picture of " + std::to_string(w) + "x" +
-                               std::to_string(h);
+        if (!offscreen)
+            return "screenshot: cannot make an offscreen picture of " + std::to_string(w) + "x" +
+                   std::to_string(h);
     }
     offscreen->drawFrame();
     if (!offscreen->writePNG(a[0])) return "screenshot: cannot write \"" + a[0] + "\"";

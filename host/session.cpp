@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Core/AppMain.h"
+#include "Native/JavaNatives.h"
 #include "engine/application.h"
 #include "engine/clock.h"
 #include "engine/director.h"
@@ -13,8 +14,6 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/user_default.h"
-
-#include "Native/JavaNatives.h"
 
 #ifndef GAME_DEFAULT_RESOURCES
 #define GAME_DEFAULT_RESOURCES "Resources"
@@ -54,8 +53,7 @@ bool Session::setUp(std::string* error) {
     if (options_.seed) engine::Random::seed(*options_.seed);
 
     auto view = engine::GLView::create("game");
-    view->setFrameSize(static_cast<float>(options_.frameWidth),
-                       static_cast<float>(options_.frameHeight));
+    view->setFrameSize(static_cast<float>(options_.frameWidth), static_cast<float>(options_.frameHeight));
     engine::Director::getInstance()->setOpenGLView(view);
 
     if (options_.java) {

@@ -79,7 +79,8 @@ private:
     engine::Vec2 design(int x, int y) const {
         engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
         if (!view) return engine::Vec2(static_cast<float>(x), static_cast<float>(frameH_ - y));
-        return engine::render::framePixelToDesign(*view, engine::Vec2(static_cast<float>(x), static_cast<float>(y)));
+        return engine::render::framePixelToDesign(*view,
+                                                  engine::Vec2(static_cast<float>(x), static_cast<float>(y)));
     }
 
     void handle(Session& session, const SDL_Event& e) {

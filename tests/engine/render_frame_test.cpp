@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "engine/director.h"
-#include "engine/layer.h"
 #include "engine/label.h"
+#include "engine/layer.h"
 #include "engine/progress_timer.h"
 #include "engine/scale9_sprite.h"
 #include "engine/scene.h"
@@ -66,13 +66,15 @@ TEST_F(RenderTest, KnownSceneHasItsColoursInTheWrittenPicture) {
     EXPECT_EQ(s->h, 1136);
     auto png_at = [&](float x, float y) {
         const int px = static_cast<int>(x), py = 1136 - static_cast<int>(y);
-        const uint32_t v = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + py * s->pitch)[px];
+        const uint32_t v =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + py * s->pitch)[px];
         uint8_t r, g, b, a;
         SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
         return Color4B(r, g, b, a);
     };
     const Color4B want[4] = {kRed, kGreen, kBlue, kYellow};
-    for (int q = 0; q < 4; ++q) EXPECT_EQ(png_at(kQuadrants[q].x, kQuadrants[q].y), want[q]) << "quadrant " << q;
+    for (int q = 0; q < 4; ++q)
+        EXPECT_EQ(png_at(kQuadrants[q].x, kQuadrants[q].y), want[q]) << "quadrant " << q;
     EXPECT_EQ(png_at(10, 10), kGrey);
     EXPECT_EQ(png_at(320 + 70, 568), kGrey) << "just right of the sprite";
     // Label: the block has 40 lines, A's glyph 5..35 from the top; 20 wide, advance 24.
@@ -100,11 +102,17 @@ TEST_F(RenderTest, TransformsMoveTheQuadrants) {
     const Case cases[] = {
         {"plain", [](Sprite*) {}, false, {kRed, kGreen, kBlue, kYellow}},
         {"page stored turned", [](Sprite*) {}, true, {kRed, kGreen, kBlue, kYellow}},
-        {"rotation 90 clockwise", [](Sprite* s) { s->setRotation(90.f); }, false, {kBlue, kRed, kYellow, kGreen}},
+        {"rotation 90 clockwise",
+         [](Sprite* s) { s->setRotation(90.f); },
+         false,
+         {kBlue, kRed, kYellow, kGreen}},
         {"flip x", [](Sprite* s) { s->setFlippedX(true); }, false, {kGreen, kRed, kYellow, kBlue}},
         {"flip y", [](Sprite* s) { s->setFlippedY(true); }, false, {kBlue, kYellow, kRed, kGreen}},
         {"negative scale x", [](Sprite* s) { s->setScaleX(-4.f); }, false, {kGreen, kRed, kYellow, kBlue}},
-        {"flip x of a turned page", [](Sprite* s) { s->setFlippedX(true); }, true, {kGreen, kRed, kYellow, kBlue}},
+        {"flip x of a turned page",
+         [](Sprite* s) { s->setFlippedX(true); },
+         true,
+         {kGreen, kRed, kYellow, kBlue}},
     };
     for (const Case& c : cases) {
         Ref<Node> root = greyRoot();
@@ -155,8 +163,7 @@ TEST_F(RenderTest, OrderVisibilityAndCascading) {
              p->setCascadeOpacityEnabled(true);
          },
          kGrey},
-        {"child half opacity over white",
-         [](Node*, LayerColor* c) { c->setOpacity(128); },
+        {"child half opacity over white", [](Node*, LayerColor* c) { c->setOpacity(128); },
          Color4B(255, 127, 127, 255)},
         {"parent colour cascading tints the child",
          [](Node* p, LayerColor*) {
@@ -164,9 +171,7 @@ TEST_F(RenderTest, OrderVisibilityAndCascading) {
              p->setCascadeColorEnabled(true);
          },
          kBlack},
-        {"child colour is its own",
-         [](Node*, LayerColor* c) { c->setColor(Color3B(0, 255, 0)); },
-         kGreen},
+        {"child colour is its own", [](Node*, LayerColor* c) { c->setColor(Color3B(0, 255, 0)); }, kGreen},
     };
     for (const Case& c : cases) {
         Ref<Node> root = greyRoot();
@@ -183,9 +188,8 @@ TEST_F(RenderTest, OrderVisibilityAndCascading) {
 
 TEST_F(RenderTest, NineSliceKeepsItsCorners) {
     Ref<Node> root = greyRoot();
-    Ref<Scale9Sprite> nine =
-        Scale9Sprite::createWithSpriteFrame(SpriteFrame::create("sheet.png", Rect(0, 32, 30, 30)).get(),
-                                            Rect(10, 10, 10, 10));
+    Ref<Scale9Sprite> nine = Scale9Sprite::createWithSpriteFrame(
+        SpriteFrame::create("sheet.png", Rect(0, 32, 30, 30)).get(), Rect(10, 10, 10, 10));
     nine->setAnchorPoint(Vec2::ZERO);
     nine->setPosition(100, 100);
     nine->setPreferredSize(Size(120, 90));
@@ -233,8 +237,8 @@ TEST_F(RenderTest, LayoutBackgroundColourAndOpacity) {
 TEST_F(RenderTest, BarsShowOnlyTheirPart) {
     // Bar timer from the left at 50 %: the left half (red and blue quadrants).
     Ref<Node> root = greyRoot();
-    Ref<ProgressTimer> timer = ProgressTimer::create(Sprite::createWithSpriteFrame(
-        SpriteFrame::create("sheet.png", Rect(0, 0, 32, 32)).get()).get());
+    Ref<ProgressTimer> timer = ProgressTimer::create(
+        Sprite::createWithSpriteFrame(SpriteFrame::create("sheet.png", Rect(0, 0, 32, 32)).get()).get());
     timer->setType(ProgressTimer::Type::BAR);
     timer->setMidpoint(Vec2(0.f, 0.5f));
     timer->setBarChangeRate(Vec2(1.f, 0.f));
@@ -298,7 +302,8 @@ TEST_F(RenderTest, FadeShowsTheOutgoingThenTheIncomingSceneUnderTheCover) {
 
 TEST_F(RenderTest, MissingPageDrawsNothing) {
     Ref<Node> root = Node::create();
-    Ref<Sprite> s = Sprite::createWithSpriteFrame(SpriteFrame::create("missing.png", Rect(0, 0, 32, 32)).get());
+    Ref<Sprite> s =
+        Sprite::createWithSpriteFrame(SpriteFrame::create("missing.png", Rect(0, 0, 32, 32)).get());
     s->setPosition(320, 568);
     root->addChild(s.get());
     Ref<Label> label = Label::createWithBMFont("missing.fnt", "AB");

@@ -23,8 +23,10 @@ TEST(RenderView, PoliciesPlaceTheDesignArea) {
          Rect(768 / 2.f - 640 * (1024 / 1136.f) / 2.f, 0, 640 * (1024 / 1136.f), 1024), Size(640, 1136)},
         {"show-all, tall frame: top and bottom bands", 320, 1136, ResolutionPolicy::SHOW_ALL,
          Rect(0, 284, 320, 568), Size(640, 1136)},
-        {"fixed width, tall frame", 320, 800, ResolutionPolicy::FIXED_WIDTH, Rect(0, 0, 320, 800), Size(640, 1600)},
-        {"fixed width, short frame", 640, 960, ResolutionPolicy::FIXED_WIDTH, Rect(0, 0, 640, 960), Size(640, 960)},
+        {"fixed width, tall frame", 320, 800, ResolutionPolicy::FIXED_WIDTH, Rect(0, 0, 320, 800),
+         Size(640, 1600)},
+        {"fixed width, short frame", 640, 960, ResolutionPolicy::FIXED_WIDTH, Rect(0, 0, 640, 960),
+         Size(640, 960)},
     };
     for (const Case& c : cases) {
         Ref<GLView> view = GLView::create("t");
@@ -44,7 +46,8 @@ TEST(RenderView, PoliciesPlaceTheDesignArea) {
         EXPECT_NEAR(tr.x, area.getMaxX(), 0.01) << c.name;
         EXPECT_NEAR(tr.y, area.getMinY(), 0.01) << c.name;
         // And the mouse goes back to the same design points.
-        const Vec2 back = render::framePixelToDesign(*view, render::designToFramePixel(*view, Vec2(123, 456)));
+        const Vec2 back =
+            render::framePixelToDesign(*view, render::designToFramePixel(*view, Vec2(123, 456)));
         EXPECT_NEAR(back.x, 123, 0.01) << c.name;
         EXPECT_NEAR(back.y, 456, 0.01) << c.name;
     }

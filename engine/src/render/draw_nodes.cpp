@@ -46,8 +46,8 @@ void Renderer::Impl::drawRoot(Node* scene, const AffineTransform& toFrame) {
     visit(scene, toFrame, Color3B::WHITE, 255, false, false);
 }
 
-void Renderer::Impl::visit(Node* node, const AffineTransform& parent, Color3B parentColor, uint8_t parentOpacity,
-                           bool cascadeColor, bool cascadeOpacity) {
+void Renderer::Impl::visit(Node* node, const AffineTransform& parent, Color3B parentColor,
+                           uint8_t parentOpacity, bool cascadeColor, bool cascadeOpacity) {
     if (!node || !node->isVisible()) return;
     const AffineTransform t = parent.after(node->getNodeToParentTransform());
     const uint8_t opacity = cascadeOpacity ? scaled(node->getOpacity(), parentOpacity) : node->getOpacity();
@@ -57,8 +57,10 @@ void Renderer::Impl::visit(Node* node, const AffineTransform& parent, Color3B pa
     if (auto* layout = dynamic_cast<ui::Layout*>(node); layout && layout->isClippingEnabled()) {
         const Size s = node->getContentSize();
         const Rect b = t.applyToRect(Rect(0.f, 0.f, s.width, s.height));
-        const int x0 = static_cast<int>(std::lround(b.getMinX())), x1 = static_cast<int>(std::lround(b.getMaxX()));
-        const int y0 = static_cast<int>(std::lround(b.getMinY())), y1 = static_cast<int>(std::lround(b.getMaxY()));
+        const int x0 = static_cast<int>(std::lround(b.getMinX())),
+                  x1 = static_cast<int>(std::lround(b.getMaxX()));
+        const int y0 = static_cast<int>(std::lround(b.getMinY())),
+                  y1 = static_cast<int>(std::lround(b.getMaxY()));
         pushClip(SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
         clipped = true;
     }
@@ -77,7 +79,8 @@ void Renderer::Impl::drawSelf(Node* node, const AffineTransform& t, Color3B colo
     const Color4B c(color, opacity);
     if (auto* transition = dynamic_cast<TransitionScene*>(node)) {
         // The outgoing scene over the first half, the incoming one after.
-        Scene* shown = transition->getProgress() < 0.5f ? transition->getOutScene() : transition->getInScene();
+        Scene* shown =
+            transition->getProgress() < 0.5f ? transition->getOutScene() : transition->getInScene();
         if (!shown) shown = transition->getInScene();
         if (shown) visit(shown, t, Color3B::WHITE, 255, false, false);
         return;
@@ -148,7 +151,8 @@ void Renderer::Impl::drawSprite(Sprite* sprite, const AffineTransform& t, Color4
     if (tex) quad(tex, t, r, uv, color, clip);
 }
 
-void Renderer::Impl::drawScale9(Scale9Sprite* nine, const AffineTransform& t, Color4B color, const Rect* clip) {
+void Renderer::Impl::drawScale9(Scale9Sprite* nine, const AffineTransform& t, Color4B color,
+                                const Rect* clip) {
     const Sprite* picture = nine->getSprite();
     if (!picture || !picture->hasPicture()) return;
     Texture* tex = texture(picture->getTextureFilename());
@@ -160,8 +164,9 @@ void Renderer::Impl::drawScale9(Scale9Sprite* nine, const AffineTransform& t, Co
     for (size_t k = 0; k < 9; ++k) {
         const Rect& s = source[k];
         if (s.size.width <= 0.f || s.size.height <= 0.f) continue;
-        const UV uv[4] = {pagePoint(tr, rot, s.getMinX(), s.getMaxY()), pagePoint(tr, rot, s.getMaxX(), s.getMaxY()),
-                          pagePoint(tr, rot, s.getMaxX(), s.getMinY()), pagePoint(tr, rot, s.getMinX(), s.getMinY())};
+        const UV uv[4] = {
+            pagePoint(tr, rot, s.getMinX(), s.getMaxY()), pagePoint(tr, rot, s.getMaxX(), s.getMaxY()),
+            pagePoint(tr, rot, s.getMaxX(), s.getMinY()), pagePoint(tr, rot, s.getMinX(), s.getMinY())};
         quad(tex, t, dest[k], uv, color, clip);
     }
 }
@@ -205,8 +210,10 @@ void Renderer::Impl::drawLabel(Label* label, const AffineTransform& t, Color3B c
             const Rect r(g.center.x - g.size.width * 0.5f, g.center.y - g.size.height * 0.5f, g.size.width,
                          g.size.height);
             const Rect& pr = g.pageRect;
-            const UV uv[4] = {{pr.getMinX(), pr.getMaxY()}, {pr.getMaxX(), pr.getMaxY()},
-                              {pr.getMaxX(), pr.getMinY()}, {pr.getMinX(), pr.getMinY()}};
+            const UV uv[4] = {{pr.getMinX(), pr.getMaxY()},
+                              {pr.getMaxX(), pr.getMaxY()},
+                              {pr.getMaxX(), pr.getMinY()},
+                              {pr.getMinX(), pr.getMinY()}};
             quad(tex, t, r, uv, c);
         }
         return;
@@ -225,9 +232,10 @@ void Renderer::Impl::drawLabel(Label* label, const AffineTransform& t, Color3B c
             if (!letter->isVisible()) continue;
             const AffineTransform lt = t.after(letter->getNodeToParentTransform());
             const Size ls = letter->getContentSize();
-            const Color3B lc = label->isCascadeColorEnabled() ? scaled(letter->getColor(), color) : letter->getColor();
-            const uint8_t lo =
-                label->isCascadeOpacityEnabled() ? scaled(letter->getOpacity(), opacity) : letter->getOpacity();
+            const Color3B lc =
+                label->isCascadeColorEnabled() ? scaled(letter->getColor(), color) : letter->getColor();
+            const uint8_t lo = label->isCascadeOpacityEnabled() ? scaled(letter->getOpacity(), opacity)
+                                                                : letter->getOpacity();
             drawTTFGlyph(cp, lt, Vec2(ls.width * 0.5f, ls.height * 0.5f), size, Color4B(lc, lo));
             continue;
         }
@@ -237,7 +245,8 @@ void Renderer::Impl::drawLabel(Label* label, const AffineTransform& t, Color3B c
 
 // ---- widgets ----
 
-void Renderer::Impl::drawWidget(ui::Widget* widget, const AffineTransform& t, Color3B color, uint8_t opacity) {
+void Renderer::Impl::drawWidget(ui::Widget* widget, const AffineTransform& t, Color3B color,
+                                uint8_t opacity) {
     if (auto* layout = dynamic_cast<ui::Layout*>(widget)) {
         if (layout->getBackGroundColorType() == ui::Layout::BackGroundColorType::SOLID) {
             const Size s = layout->getContentSize();
@@ -255,7 +264,8 @@ void Renderer::Impl::drawWidget(ui::Widget* widget, const AffineTransform& t, Co
         return;
     }
     drawHeld(widget->getVirtualRenderer(), t, color, opacity);
-    if (auto* button = dynamic_cast<ui::Button*>(widget)) drawHeld(button->getTitleRenderer(), t, color, opacity);
+    if (auto* button = dynamic_cast<ui::Button*>(widget))
+        drawHeld(button->getTitleRenderer(), t, color, opacity);
 }
 
 // ---- progress timers ----
@@ -338,7 +348,8 @@ void Renderer::Impl::drawParticles(ParticleSystem* system, const AffineTransform
         const double angle = (h & 0xFFFF) / 65536.0 * 6.283185307179586;
         const double phase = std::fmod(age + ((h >> 16) & 0xFFFF) / 65536.0, 1.0);
         const float radius = static_cast<float>(6.0 + phase * 48.0);
-        const Vec2 p = origin + Vec2(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))) * radius;
+        const Vec2 p =
+            origin + Vec2(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))) * radius;
         const uint8_t a = static_cast<uint8_t>(color.a * (1.0 - phase));
         fill(t, Rect(p.x - 2.f, p.y - 2.f, 4.f, 4.f), Color4B(color.r, color.g, color.b, a));
     }

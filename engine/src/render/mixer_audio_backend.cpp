@@ -22,7 +22,7 @@ struct MixerAudioBackend::State {
     Mix_Music* music = nullptr;
     std::string musicPath;
     std::unordered_map<std::string, Mix_Chunk*> chunks;
-    std::unordered_map<unsigned, int> channelOf;  // handle -> channel
+    std::unordered_map<unsigned, int> channelOf;                           // handle -> channel
     std::vector<unsigned> handleOn = std::vector<unsigned>(kChannels, 0);  // channel -> handle
     std::vector<float> gainOn = std::vector<float>(kChannels, 1.f);
     float effectsVolume = 1.f;

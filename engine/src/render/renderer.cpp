@@ -185,7 +185,8 @@ Renderer::Impl::Texture makeTexture(SDL_Renderer* sdl, SDL_Surface* loaded) {
     if (!s) return t;
     bool opaque = true;
     for (int y = 0; y < s->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x)
             if ((row[x] >> 24) != 0xFF) {
                 opaque = false;
@@ -218,8 +219,8 @@ bool Renderer::Impl::Texture::opaqueIn(const SDL_Rect& part) {
     if (it != opaqueParts.end()) return it->second;
     bool all255 = true;
     for (int y = r.y; y < r.y + r.h && all255; ++y) {
-        const auto* row =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) + y * pixels->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) +
+                                                            y * pixels->pitch);
         for (int x = r.x; x < r.x + r.w; ++x)
             if ((row[x] >> 24) != 0xFF) {
                 all255 = false;
@@ -262,7 +263,8 @@ Renderer::Impl::Texture* Renderer::Impl::glyph(char32_t cp, int pixelSize) {
             log("Renderer: SDL_ttf does not start: %s", TTF_GetError());
         } else {
             fontPath = findSystemFont();
-            if (fontPath.empty()) log("Renderer: no Japanese system font (fonts-ipafont-gothic); TrueType text stays blank");
+            if (fontPath.empty())
+                log("Renderer: no Japanese system font (fonts-ipafont-gothic); TrueType text stays blank");
         }
     }
     if (fontPath.empty()) return nullptr;
@@ -356,8 +358,8 @@ void Renderer::Impl::quad(Texture* tex, const AffineTransform& t, const Rect& re
         SDL_SetTextureColorMod(tex->tex, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(tex->tex, color.a);
         // An opaque part is copied, not blended: much cheaper in software.
-        SDL_SetTextureBlendMode(tex->tex, color.a == 255 && tex->opaqueIn(src) ? SDL_BLENDMODE_NONE
-                                                                               : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(
+            tex->tex, color.a == 255 && tex->opaqueIn(src) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(sdl, tex->tex, &src, &dst);
         ++drawCount;
         return;
@@ -368,11 +370,10 @@ void Renderer::Impl::quad(Texture* tex, const AffineTransform& t, const Rect& re
     // Four triangles around the centre: SDL's software renderer turns two
     // triangles that form a rectangle into a rotated copy, which mis-turns
     // quarter turns in this SDL version.
-    const SDL_Vertex corner[4] = {
-        {SDL_FPoint{p[0].x, p[0].y}, c, SDL_FPoint{uv[0].u * iw, uv[0].v * ih}},
-        {SDL_FPoint{p[1].x, p[1].y}, c, SDL_FPoint{uv[1].u * iw, uv[1].v * ih}},
-        {SDL_FPoint{p[2].x, p[2].y}, c, SDL_FPoint{uv[2].u * iw, uv[2].v * ih}},
-        {SDL_FPoint{p[3].x, p[3].y}, c, SDL_FPoint{uv[3].u * iw, uv[3].v * ih}}};
+    const SDL_Vertex corner[4] = {{SDL_FPoint{p[0].x, p[0].y}, c, SDL_FPoint{uv[0].u * iw, uv[0].v * ih}},
+                                  {SDL_FPoint{p[1].x, p[1].y}, c, SDL_FPoint{uv[1].u * iw, uv[1].v * ih}},
+                                  {SDL_FPoint{p[2].x, p[2].y}, c, SDL_FPoint{uv[2].u * iw, uv[2].v * ih}},
+                                  {SDL_FPoint{p[3].x, p[3].y}, c, SDL_FPoint{uv[3].u * iw, uv[3].v * ih}}};
     const SDL_Vertex centre{SDL_FPoint{(p[0].x + p[2].x) * 0.5f, (p[0].y + p[2].y) * 0.5f}, c,
                             SDL_FPoint{(uv[0].u + uv[2].u) * 0.5f * iw, (uv[0].v + uv[2].v) * 0.5f * ih}};
     std::vector<SDL_Vertex> v;
@@ -389,8 +390,8 @@ void Renderer::Impl::fill(const AffineTransform& t, const Rect& r, Color4B color
     if (color.a == 0 || r.size.width <= 0.f || r.size.height <= 0.f) return;
     const Vec2 p[4] = {t.apply(Vec2(r.getMinX(), r.getMinY())), t.apply(Vec2(r.getMaxX(), r.getMinY())),
                        t.apply(Vec2(r.getMaxX(), r.getMaxY())), t.apply(Vec2(r.getMinX(), r.getMaxY()))};
-    const bool straight = near(p[0].y, p[1].y) && near(p[3].y, p[2].y) && near(p[0].x, p[3].x) &&
-                          near(p[1].x, p[2].x);
+    const bool straight =
+        near(p[0].y, p[1].y) && near(p[3].y, p[2].y) && near(p[0].x, p[3].x) && near(p[1].x, p[2].x);
     if (straight) {
         const int x0 = static_cast<int>(std::lround(std::min(p[0].x, p[1].x)));
         const int x1 = static_cast<int>(std::lround(std::max(p[0].x, p[1].x)));

@@ -32,8 +32,8 @@ struct Renderer::Impl {
     struct Texture {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
-        bool opaque = false;             // every pixel fully opaque: copied without blending
-        SDL_Surface* pixels = nullptr;   // ARGB8888 copy, to tell whether a part is opaque
+        bool opaque = false;            // every pixel fully opaque: copied without blending
+        SDL_Surface* pixels = nullptr;  // ARGB8888 copy, to tell whether a part is opaque
         std::unordered_map<uint64_t, bool> opaqueParts;
         // Whether every pixel of the part is fully opaque (cached per part).
         bool opaqueIn(const SDL_Rect& part);
@@ -86,9 +86,11 @@ struct Renderer::Impl {
     // The sprite's rectangle in its content space and its page corners; false when it shows nothing.
     bool spriteQuad(const Sprite* sprite, Rect* r, UV uv[4]) const;
     void drawSprite(Sprite* sprite, const AffineTransform& t, Color4B color, const Rect* clip = nullptr);
-    void drawScale9(Scale9Sprite* sprite, const AffineTransform& t, Color4B color, const Rect* clip = nullptr);
+    void drawScale9(Scale9Sprite* sprite, const AffineTransform& t, Color4B color,
+                    const Rect* clip = nullptr);
     void drawLabel(Label* label, const AffineTransform& t, Color3B color, uint8_t opacity);
-    void drawTTFGlyph(char32_t cp, const AffineTransform& t, const Vec2& center, float fontSize, Color4B color);
+    void drawTTFGlyph(char32_t cp, const AffineTransform& t, const Vec2& center, float fontSize,
+                      Color4B color);
     void drawWidget(ui::Widget* widget, const AffineTransform& t, Color3B color, uint8_t opacity);
     void drawProgress(ProgressTimer* timer, const AffineTransform& t, Color4B color);
     void drawParticles(ParticleSystem* system, const AffineTransform& t, Color4B color);
