@@ -102,6 +102,20 @@ protected:
         director()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Ended, p);
     }
 
+    // Scrolls the page so that the node's centre is at the list's centre.
+    static void scrollTo(ShopScene* s, engine::Node* node) {
+        engine::ui::ScrollView* scroll = s->scrollMain.get();
+        if (!scroll || !node) return;
+        const float dy = engine::ui::worldCenterOf(scroll).y - engine::ui::worldCenterOf(node).y;
+        const engine::Vec2 at = scroll->getInnerContainerPosition();
+        scroll->setInnerContainerPosition(engine::Vec2(at.x, at.y + dy));
+    }
+    // Scrolls to the node and taps it.
+    static void tapInList(ShopScene* s, engine::Node* node) {
+        scrollTo(s, node);
+        tap(node);
+    }
+
     // ---- the page ----
     static engine::ui::Widget* panel(ShopScene* s, const char* name) {
         engine::ui::Widget* root = std::string(name) == "layoutDefense" ? s->shopDefense.get() : s->shopBoost.get();
