@@ -67,6 +67,9 @@ public:
     void __enemyBeatoff(engine::ui::Button* button, engine::Sprite* mould, beatoff_pattern::type pattern,
                         bool offerVideo);
     void enemyDeathAnimation(bool offerVideo);
+    // Whether the random value r wins the video offer at the ad plan's
+    // rewarded-video frequency (percent; 0 counts as 60, -99 never).
+    static bool videoOfferDrawn(uint32_t r, int frequency);
     void showBossChara();
 
     // Tag of the rising "+" label on the device picture.

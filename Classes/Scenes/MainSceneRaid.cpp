@@ -11,10 +11,14 @@
 #include <limits>
 #include <string>
 
+#include "Common/VideoDialog.h"
+#include "Common/VideoDialogCreator.h"
 #include "Core/Amount.h"
 #include "Core/FxNode.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
+#include "Native/AdManager.h"
+#include "Native/AdPivot.h"
 #include "Scenes/MainScene.h"
 #include "engine/action.h"
 #include "engine/animate.h"
@@ -378,10 +382,24 @@ void MainScene::enemyDeathAnimation(bool offerVideo) {
     }
 
     if (offerVideo) {
-        // The rewarded-video offer needs the ad dispatcher; without it no offer.
-        (void)draw();
+        const uint32_t r = draw();
+        if (videoOfferDrawn(r, AdPivot::getFrequency("5", 0)) && Ads::AdManager::canShowVideoAd()) {
+            runAction(engine::Sequence::create({
+                engine::DelayTime::create(0.1f),
+                engine::CallFunc::create([] {
+                    if (engine::Ref<VideoDialog> offer = VideoDialogCreator::createLayer()) offer->show();
+                }),
+            }));
+        }
     }
     Sounds::playBgm(1, true);
+}
+
+bool MainScene::videoOfferDrawn(uint32_t r, int frequency) {
+    // No plan for the video: never; a frequency of 0 means 60 %.
+    if (frequency == AdPivot::kMissing) return false;
+    if (frequency == 0) frequency = 60;
+    return static_cast<int>(r % 100) < frequency;
 }
 
 void MainScene::showBossChara() {

@@ -4,8 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "Common/VideoDialog.h"
 #include "Core/Amount.h"
 #include "Core/FxNode.h"
+#include "Native/AdPivot.h"
+#include "Native/Json.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
 #include "engine/progress_timer.h"
@@ -283,6 +286,47 @@ TEST_F(HomeRaidTest, TapsToBeatTheMouldByClassesOwned) {
     }
 }
 
+TEST_F(HomeRaidTest, VideoOfferByTheAdPlansFrequency) {
+    struct Case {
+        uint32_t r;
+        int frequency;
+        bool offer;
+    } cases[] = {{59, 0, true},  {60, 0, false},  {99, 100, true},     {0, -99, false},
+                 {29, 30, true}, {30, 30, false}, {1000029, 30, true}, {0, -5, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MainScene::videoOfferDrawn(c.r, c.frequency), c.offer) << c.r << " at " << c.frequency;
+
+    // A tap defeat asks the ad dispatcher when the plan allows; without a
+    // plan, or when a defence item ends the raid, it never does.
+    struct Plan {
+        const char* what;
+        const char* json;
+        bool asked;
+    } plans[] = {{"always", R"({"5": [{"ad_network_id": "5", "frequency": "100"}]})", true},
+                 {"no video plan", "{}", false}};
+    for (const Plan& p : plans) {
+        SCOPED_TRACE(p.what);
+        std::string err;
+        AdPivot::clearPlan();
+        AdPivot::setJsonData(Json::parse(p.json, err));
+        store()->setBoolForKey("raid_now", false);
+        store()->flush();
+        startWithRaidDue();
+        engine::ui::Button* button = mouldButton();
+        ASSERT_NE(button, nullptr);
+        engine::LogCapture logs;
+        tap(button);
+        tap(button);
+        ASSERT_FALSE(store()->getBoolForKey("raid_now", true));
+        EXPECT_EQ(logs.contains("AdManager::canShowVideoAd"), p.asked);
+        // No video can be shown here (no Java side): no dialog.
+        run(0.2);
+        for (const auto& child : director()->getRunningScene()->getChildren())
+            EXPECT_EQ(dynamic_cast<VideoDialog*>(child.get()), nullptr);
+    }
+    AdPivot::clearPlan();
+}
+
 TEST_F(HomeRaidTest, DefenceItemStopsTheRaidAtTheFirstStopWithoutLoss) {
     store()->setIntegerForKey("defense_count", 2);
     store()->setStringForKey("current_count", "1000");
@@ -295,7 +339,12 @@ TEST_F(HomeRaidTest, DefenceItemStopsTheRaidAtTheFirstStopWithoutLoss) {
     engine::Ref<engine::Node> second(bar->getChildren()[1].get());
     EXPECT_GT(first->getPositionX(), second->getPositionX());  // the rightmost
 
+    std::string err;
+    AdPivot::clearPlan();
+    AdPivot::setJsonData(Json::parse(R"({"5": [{"ad_network_id": "5", "frequency": "100"}]})", err));
+    engine::LogCapture logs;
     const double arrival = runUntil([] { return store()->getIntegerForKey("defense_count", 2) == 1; }, 13);
+    AdPivot::clearPlan();
     EXPECT_LE(arrival, 3.0 + 8.9 + 3 * kFrame);
     EXPECT_EQ(amount::getNumber("current_count"), 1000);
     EXPECT_EQ(pattern(1), 2);
@@ -304,6 +353,7 @@ TEST_F(HomeRaidTest, DefenceItemStopsTheRaidAtTheFirstStopWithoutLoss) {
     EXPECT_FALSE(store()->getBoolForKey("raid_now", true));
     EXPECT_NE(first->getChildByName("itemUseParticle"), nullptr);
     EXPECT_EQ(text("raid_lost_count_01"), "(unset)");
+    EXPECT_FALSE(logs.contains("AdManager::canShowVideoAd"));
 
     run(0.5);
     EXPECT_EQ(home->defenseBanner.get()->getScaleY(), 1.0f);
