@@ -70,7 +70,8 @@ void Common::reincarnation() {
     store->setIntegerForKey("reincarnation", resets);
     store->setBoolForKey("reincarnation_possible", false);
     store->setIntegerForKey("reincarnation_cnt", classesInPlay(resets));
-    store->setIntegerForKey("fecundity_level", levelAfterReset(store->getIntegerForKey("fecundity_level", 0)));
+    store->setIntegerForKey("fecundity_level",
+                            levelAfterReset(store->getIntegerForKey("fecundity_level", 0)));
     store->flush();
 
     LobiInterface::sendReincarnationRanking();
@@ -114,8 +115,8 @@ engine::Ref<engine::ui::Widget> Common::buildYesNoDialog() {
     return root;
 }
 
-void Common::addDialogLabel(const std::string& text, int size, const engine::Color3B& color, float lineHeight1,
-                            float lineHeightOther, const engine::Vec2& position) {
+void Common::addDialogLabel(const std::string& text, int size, const engine::Color3B& color,
+                            float lineHeight1, float lineHeightOther, const engine::Vec2& position) {
     engine::ui::Widget* panel = imgDialog.get();
     if (!panel) return;
     engine::Ref<engine::Label> label = createWithFont(text, kFont, size);
@@ -167,7 +168,8 @@ void Common::createReincarnationDialog(const std::string& heading, const std::st
         const engine::Size size = panel->getContentSize();
         addDialogLabel(heading, 30, engine::Color3B::BLACK, 52, 39,
                        engine::Vec2(size.width / 2, size.height - 80));
-        addDialogLabel(body, 24, engine::Color3B::BLACK, 51, 31, engine::Vec2(size.width / 2, size.height - 220));
+        addDialogLabel(body, 24, engine::Color3B::BLACK, 51, 31,
+                       engine::Vec2(size.width / 2, size.height - 220));
         addDialogLabel(warning, 22, engine::Color3B(255, 0, 0), 51, 28, engine::Vec2(size.width / 2, 150));
     }
     addChild(root, z_order::dialog, node_tag::dialog);

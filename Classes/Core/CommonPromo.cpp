@@ -46,7 +46,8 @@ void Common::createFernLoopDialog(const std::string& message) {
     bindYesNo([url] { OpenUrl::show(url); });
     if (engine::ui::Widget* panel = imgDialog.get()) {
         const engine::Size size = panel->getContentSize();
-        addDialogLabel(message, 24, engine::Color3B::BLACK, 51, 31, engine::Vec2(size.width / 2, size.height - 220));
+        addDialogLabel(message, 24, engine::Color3B::BLACK, 51, 31,
+                       engine::Vec2(size.width / 2, size.height - 220));
     }
     addChild(root, z_order::dialog, node_tag::dialog);
     showDialog();
@@ -60,7 +61,8 @@ void Common::createPlumetDialog(const std::string& message) {
     bindYesNo([url] { OpenUrl::show(url); });
     if (engine::ui::Widget* panel = imgDialog.get()) {
         const engine::Size size = panel->getContentSize();
-        addDialogLabel(message, 24, engine::Color3B::BLACK, 51, 31, engine::Vec2(size.width / 2, size.height - 220));
+        addDialogLabel(message, 24, engine::Color3B::BLACK, 51, 31,
+                       engine::Vec2(size.width / 2, size.height - 220));
     }
     addChild(root, z_order::dialog, node_tag::dialog);
     showDialog();

@@ -48,7 +48,8 @@ bool isTabWithRaidTimer(int sceneId) {
 
 bool Common::raidAllowed() const {
     if (store->getBoolForKey("show_TrueEnding", false)) return true;
-    return !store->getBoolForKey("boss_battle", false) && !store->getBoolForKey("reincarnation_possible", false);
+    return !store->getBoolForKey("boss_battle", false) &&
+           !store->getBoolForKey("reincarnation_possible", false);
 }
 
 void Common::armRaidTimer(int sceneId) {
@@ -187,7 +188,8 @@ std::string Common::getDateTimeString() {
     const std::time_t now = static_cast<std::time_t>(engine::Clock::now());
     std::tm local{};
     if (!localtime_r(&now, &local)) return "00/00 00:00";
-    return engine::format("%02d/%02d %02d:%02d", local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+    return engine::format("%02d/%02d %02d:%02d", local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                          local.tm_min);
 }
 
 void Common::animationInit() {

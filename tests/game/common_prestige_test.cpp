@@ -163,8 +163,14 @@ TEST_F(PrestigeTest, DialogReplacesTheOpenOneAtOnceAndPlacesItsThreeLines) {
             float lineHeight;
         };
         const Line lines[] = {
-            {"heading", {panel.width / 2, panel.height - 80}, engine::Color3B::BLACK, platform == 1 ? 52.f : 39.f},
-            {"body", {panel.width / 2, panel.height - 220}, engine::Color3B::BLACK, platform == 1 ? 51.f : 31.f},
+            {"heading",
+             {panel.width / 2, panel.height - 80},
+             engine::Color3B::BLACK,
+             platform == 1 ? 52.f : 39.f},
+            {"body",
+             {panel.width / 2, panel.height - 220},
+             engine::Color3B::BLACK,
+             platform == 1 ? 51.f : 31.f},
             {"warning", {panel.width / 2, 150}, engine::Color3B(255, 0, 0), platform == 1 ? 51.f : 28.f},
         };
         std::vector<engine::Label*> labels = labelsOf(layer);

@@ -81,13 +81,14 @@ TEST_F(RaidTest, OnlyTheFourTabsArmAndOnlyThroughTheGate) {
         int sceneId;
         bool tutorialEnd, bossBattle, trueEnding, arms;
     };
-    for (const Case& c : {Case{2, true, false, false, true}, Case{3, true, false, false, true},
-                          Case{4, true, false, false, true}, Case{5, true, false, false, true},
-                          Case{1, true, false, false, false}, Case{0, true, false, false, false},
-                          Case{6, true, false, false, false},
-                          // Not before the tutorial ends; the boss stops raids unless the true ending was seen.
-                          Case{2, false, false, false, false}, Case{2, true, true, false, false},
-                          Case{2, true, true, true, true}, Case{2, false, false, true, true}}) {
+    for (const Case& c :
+         {Case{2, true, false, false, true}, Case{3, true, false, false, true},
+          Case{4, true, false, false, true}, Case{5, true, false, false, true},
+          Case{1, true, false, false, false}, Case{0, true, false, false, false},
+          Case{6, true, false, false, false},
+          // Not before the tutorial ends; the boss stops raids unless the true ending was seen.
+          Case{2, false, false, false, false}, Case{2, true, true, false, false},
+          Case{2, true, true, true, true}, Case{2, false, false, true, true}}) {
         SCOPED_TRACE(testing::Message() << c.sceneId << c.tutorialEnd << c.bossBattle << c.trueEnding);
         store()->setBoolForKey("tutorial_end", c.tutorialEnd);
         store()->setBoolForKey("boss_battle", c.bossBattle);
@@ -166,7 +167,8 @@ TEST_F(RaidTest, ARaidStartsRecordsItselfAndAttacksFiveTimes) {
     EXPECT_EQ(text("current_count"), amount::fromDouble(current));
     EXPECT_EQ(text("raid_lost_count_100"), amount::fromDouble(lost));
     EXPECT_FALSE(raidNow());
-    EXPECT_EQ(store()->getIntegerForKey("beat_off_pattern_100", 0), Common::beatoff_pattern::gone_after_attacks);
+    EXPECT_EQ(store()->getIntegerForKey("beat_off_pattern_100", 0),
+              Common::beatoff_pattern::gone_after_attacks);
     EXPECT_EQ(store()->getIntegerForKey("raid_schedule", 0), static_cast<int>(engine::Clock::now()));
     EXPECT_EQ(store()->getIntegerForKey("raid_schedule_time", 0), 100);
     EXPECT_FALSE(store()->getBoolForKey("tab_batch_home", true));
@@ -233,7 +235,8 @@ TEST_F(RaidTest, ANewTabResumesARunningRaidWithTheAttacksLeft) {
     EXPECT_LE(first, 10.45);
     runUntil([] { return !raidNow(); }, 11);
     EXPECT_EQ(attacksLeft(), 0);
-    EXPECT_EQ(store()->getIntegerForKey("beat_off_pattern_04", 0), Common::beatoff_pattern::gone_after_attacks);
+    EXPECT_EQ(store()->getIntegerForKey("beat_off_pattern_04", 0),
+              Common::beatoff_pattern::gone_after_attacks);
     EXPECT_EQ(store()->getIntegerForKey("raid_count", 0), 4);
 }
 
