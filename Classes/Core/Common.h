@@ -275,10 +275,11 @@ public:
     // "reincarnation_possible".
     bool raidAllowed() const;
     // Starts a raid (one-shot timer; argument unused). Nothing when the gate
-    // is closed.
+    // is closed; while a raid runs it only keeps that raid going.
     void addEnemy(float dt);
     // Waits 5.0 to 9.9 s (an action on this layer), then attacks. Nothing
-    // when the gate is closed.
+    // when the gate is closed or an attack is already on its way (one attack
+    // chain per raid); the attack itself does nothing once "raid_now" is off.
     void moveEnemy(float dt);
     // Arms the next raid exactly 100 s from now: schedules addEnemy once and
     // writes "raid_schedule" = now, "raid_schedule_time" = 100; flushes only
