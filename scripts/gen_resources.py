@@ -309,6 +309,10 @@ def write_pictures():
     write_file("ccbResources/spacer.png", Canvas(1, 1).png())
     for n in ("twitter.png", "facebook.png", "line.png"):  # share button textures
         write_file(n, placeholder(80, 80, n))
+    for name, w, h in (("movie_base.png", 520, 420), ("line_base.png", 520, 420),  # pop-ups on
+                       ("btn_movie.png", 280, 90), ("btn_line.png", 280, 90),      # timelines
+                       ("btn_close.png", 64, 64)):
+        write_file("ccbResources/dialog/" + name, placeholder(w, h, name))
     for c in range(1, 13):  # pictures handed to the share pop-up
         for lv in range(1, 5):
             name = "%02d_lv%02d_on.png" % (c, lv)
@@ -379,6 +383,7 @@ CODE_TEXTS = [
     "万億兆京垓𥝱穣溝澗正載極恒河沙阿僧祇那由他不可思議無量大数",
     "プレイ中", "特典コード使用", "転生", "エンディング", "チュートリアル",
     "ブースト", "増殖", "扉", "通常開放", "ハート開放",
+    "動画を見る", "LINEスタンプ配信中！\nトークで使ってね！", "スタンプを見る",  # timeline pop-ups
 ]
 
 

@@ -1,0 +1,67 @@
+#include "Common/LineModalLayer.h"
+
+#include "engine/action_interval.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/notification_center.h"
+#include "engine/scene.h"
+
+bool LineModalLayer::init() {
+    if (!Layer::init()) return false;
+    touchListener = engine::EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+    touchListener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        touchListener, this);
+    return true;
+}
+
+void LineModalLayer::onEnter() {
+    // Shown again after a hide: the listener left with the scene, so it comes back.
+    if (touchListener && !touchListener->isRegistered())
+        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+            touchListener, this);
+    Layer::onEnter();
+}
+
+void LineModalLayer::onExit() {
+    if (touchListener)
+        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener);
+    Layer::onExit();
+}
+
+bool LineModalLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
+void LineModalLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
+void LineModalLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
+void LineModalLayer::onTouchCancelled(engine::Touch*, engine::Event*) {}
+
+void LineModalLayer::showAt(int z) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) {
+        engine::log("%s::show: no running scene", getClassName());
+        return;
+    }
+    if (getParent()) return;
+    scene->addChild(this, z);
+}
+
+void LineModalLayer::show() { showAt(0); }
+void LineModalLayer::showPriority() { showAt(10000); }
+
+void LineModalLayer::hide() { removeFromParentAndCleanup(true); }
+
+void LineModalLayer::hide(const std::string& notification) {
+    engine::Ref<LineModalLayer> keep(this);
+    hide();
+    engine::NotificationCenter::getInstance()->post(notification);
+}
+
+engine::Ref<engine::Action> LineModalLayer::createFadeInAction() {
+    return engine::Ref<engine::Action>(
+        engine::Spawn::create({engine::ScaleTo::create(0.2f, 1.0f), engine::FadeTo::create(0.2f, 255)}));
+}
+
+engine::Ref<engine::Action> LineModalLayer::createFadeInShowAdAction(const std::string&) {
+    return createFadeInAction();
+}

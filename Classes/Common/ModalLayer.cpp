@@ -1,0 +1,67 @@
+#include "Common/ModalLayer.h"
+
+#include "engine/action_interval.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/notification_center.h"
+#include "engine/scene.h"
+
+bool ModalLayer::init() {
+    if (!Layer::init()) return false;
+    touchListener = engine::EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+    touchListener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        touchListener, this);
+    return true;
+}
+
+void ModalLayer::onEnter() {
+    // Shown again after a hide: the listener left with the scene, so it comes back.
+    if (touchListener && !touchListener->isRegistered())
+        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+            touchListener, this);
+    Layer::onEnter();
+}
+
+void ModalLayer::onExit() {
+    if (touchListener)
+        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener);
+    Layer::onExit();
+}
+
+bool ModalLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
+void ModalLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
+void ModalLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
+void ModalLayer::onTouchCancelled(engine::Touch*, engine::Event*) {}
+
+void ModalLayer::showAt(int z) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) {
+        engine::log("%s::show: no running scene", getClassName());
+        return;
+    }
+    if (getParent()) return;
+    scene->addChild(this, z);
+}
+
+void ModalLayer::show() { showAt(0); }
+void ModalLayer::showPriority() { showAt(10000); }
+
+void ModalLayer::hide() { removeFromParentAndCleanup(true); }
+
+void ModalLayer::hide(const std::string& notification) {
+    engine::Ref<ModalLayer> keep(this);
+    hide();
+    engine::NotificationCenter::getInstance()->post(notification);
+}
+
+engine::Ref<engine::Action> ModalLayer::createFadeInAction() {
+    return engine::Ref<engine::Action>(
+        engine::Spawn::create({engine::ScaleTo::create(0.2f, 1.0f), engine::FadeTo::create(0.2f, 255)}));
+}
+
+engine::Ref<engine::Action> ModalLayer::createFadeInShowAdAction(const std::string&) {
+    return createFadeInAction();
+}

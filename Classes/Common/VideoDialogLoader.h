@@ -1,0 +1,7 @@
+// The timeline reader's loader for the class name "VideoDialog".
+#pragma once
+
+#include "Common/VideoDialog.h"
+#include "engine/node_loader.h"
+
+class VideoDialogLoader : public engine::NodeLoaderFor<VideoDialog> {};
