@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -39,6 +40,19 @@ std::string findSystemFont() {
         }
     }
     return std::string();
+}
+
+// Whether the renderer is OpenGL rasterised on the CPU (llvmpipe, softpipe).
+bool emulatedGL(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const auto* name = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
+    return name &&
+           (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software"));
 }
 
 bool near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
@@ -86,12 +100,23 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, int fram
     initImageLibrary();
     auto impl = std::make_unique<Impl>();
     impl->sdl = SDL_CreateRenderer(window, -1, 0);
+    if (impl->sdl && emulatedGL(impl->sdl)) {
+        // OpenGL drawn by the CPU (Xvfb, no GPU) costs several times SDL's own
+        // software renderer: use that, presenting without GL too.
+        SDL_DestroyRenderer(impl->sdl);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        impl->sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!impl->sdl) {
         log("Renderer: cannot draw into the window: %s", SDL_GetError());
         return nullptr;
     }
     // The frame keeps its pixels; SDL scales it to the window (and the mouse back).
     SDL_RenderSetLogicalSize(impl->sdl, frameWidth, frameHeight);
+    // Drawn at 1:1 into a frame-sized texture, then scaled once: a software
+    // renderer would otherwise scale every picture.
+    impl->frame = SDL_CreateTexture(impl->sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, frameWidth,
+                                    frameHeight);
     impl->width = frameWidth;
     impl->height = frameHeight;
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
@@ -110,6 +135,7 @@ void Renderer::drawFrame() {
 
 void Renderer::drawScene(Node* scene, const GLView& view) {
     Impl& m = *impl_;
+    if (m.frame) SDL_SetRenderTarget(m.sdl, m.frame);
     m.drawCount = 0;
     m.clips.clear();
     SDL_RenderSetClipRect(m.sdl, nullptr);
@@ -130,7 +156,17 @@ void Renderer::drawScene(Node* scene, const GLView& view) {
 }
 
 void Renderer::present() {
-    if (!impl_->surface) SDL_RenderPresent(impl_->sdl);
+    Impl& m = *impl_;
+    if (m.surface) return;
+    if (m.frame) {
+        SDL_SetRenderTarget(m.sdl, nullptr);
+        SDL_RenderSetClipRect(m.sdl, nullptr);
+        SDL_SetRenderDrawColor(m.sdl, 0, 0, 0, 255);
+        SDL_RenderClear(m.sdl);
+        SDL_SetTextureBlendMode(m.frame, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(m.sdl, m.frame, nullptr, nullptr);
+    }
+    SDL_RenderPresent(m.sdl);
 }
 
 bool Renderer::writePNG(const std::string& path) const {
@@ -172,6 +208,7 @@ Renderer::Impl::~Impl() {
     }
     for (auto& kv : fonts)
         if (kv.second) TTF_CloseFont(kv.second);
+    if (frame) SDL_DestroyTexture(frame);
     if (sdl) SDL_DestroyRenderer(sdl);
     if (surface) SDL_FreeSurface(surface);
 }

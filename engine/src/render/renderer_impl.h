@@ -47,6 +47,7 @@ struct Renderer::Impl {
 
     SDL_Renderer* sdl = nullptr;
     SDL_Surface* surface = nullptr;  // the offscreen picture, or null for a window
+    SDL_Texture* frame = nullptr;    // a window's frame-sized target (null: draw straight in)
     int width = 0, height = 0;
     int drawCount = 0;
 
