@@ -115,7 +115,10 @@ private:
     void startEnding();
     engine::Sprite* mouldOnSquare() const;
 
+    // The mould of the raid in progress; the last mould put on the square
+    // (also while it fades out).
     engine::Weak<engine::Sprite> mould_;
+    engine::Weak<engine::Sprite> mouldShown_;
     engine::Weak<engine::ui::Button> mouldButton_;
     engine::Weak<engine::Node> mouldEffect_;
     engine::Weak<engine::ui::Button> bossButton_;

@@ -80,8 +80,11 @@ engine::Ref<engine::Action> tagged(engine::Ref<engine::Action> action, int tag) 
 }  // namespace
 
 engine::Sprite* MainScene::mouldOnSquare() const {
+    // Held, not looked up by tag: after thousands of taps a walker's tag
+    // reaches the mould's.
+    engine::Sprite* mould = mouldShown_.get();
     engine::ui::Widget* square = imgSquare.get();
-    return square ? dynamic_cast<engine::Sprite*>(square->getChildByTag(kMouldTag)) : nullptr;
+    return mould && square && mould->getParent() == square ? mould : nullptr;
 }
 
 void MainScene::armHomeRaidTimer(float seconds) {
@@ -178,6 +181,7 @@ void MainScene::addEnemyAnimation(float) {
 
     square->addChild(mould, kMouldZ, kMouldTag);
     mould_ = mould;
+    mouldShown_ = mould;
     if (fadeIn > 0) {
         mould->setOpacity(0);
         mould->runAction(engine::FadeIn::create(fadeIn));
@@ -198,8 +202,8 @@ void MainScene::enemyTouchEvent(engine::ui::Button* button, TouchType type) {
 }
 
 void MainScene::moveEnemyAnimation(float) {
-    engine::Sprite* mould = mouldOnSquare();
-    if (!mould || mould != mould_.get() || !mould->isVisible()) return;
+    engine::Sprite* mould = mould_.get();
+    if (!mould || mould != mouldOnSquare() || !mould->isVisible()) return;
     if (engine::Animation* walk = animations ? animations->getAnimation("enemy_walk") : nullptr)
         mould->runAction(
             tagged(engine::RepeatForever::create(engine::Animate::create(walk)), kWalkActionTag).get());

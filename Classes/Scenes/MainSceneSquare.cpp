@@ -46,6 +46,14 @@ std::vector<engine::Ref<engine::Node>> taggedRange(engine::Node* parent, int fir
 
 int truncated(float v) { return static_cast<int>(v); }
 
+// The walker with that tag; other children may carry the same tag.
+engine::Node* walkerWithTag(engine::Node* square, int tag) {
+    if (!square) return nullptr;
+    for (const auto& child : square->getChildren())
+        if (child->getTag() == tag && child->getName() == "walker") return child.get();
+    return nullptr;
+}
+
 }  // namespace
 
 bool MainScene::chooseWalkerClass(int& classNo, int& pictureLevel) {
@@ -131,7 +139,7 @@ void MainScene::addSquareAnimation() {
 
 void MainScene::moveSquareAnimation(int classNo, int tag, int pictureLevel) {
     engine::ui::Widget* square = imgSquare.get();
-    engine::Node* walker = square ? square->getChildByTag(tag) : nullptr;
+    engine::Node* walker = walkerWithTag(square, tag);
     if (!walker) return;
     runWalkAnimation(walker, classNo, pictureLevel);
 
@@ -148,7 +156,7 @@ void MainScene::moveSquareAnimation(int classNo, int tag, int pictureLevel) {
 
 void MainScene::afterWalk(int classNo, int tag, int pictureLevel) {
     engine::ui::Widget* square = imgSquare.get();
-    engine::Node* walker = square ? square->getChildByTag(tag) : nullptr;
+    engine::Node* walker = walkerWithTag(square, tag);
     if (!walker) return;
     walker->stopActionByTag(kWalkActionTag);
 
@@ -168,7 +176,7 @@ void MainScene::afterWalk(int classNo, int tag, int pictureLevel) {
 
 void MainScene::moveOutSquareAnimation(int classNo, int tag, int pictureLevel) {
     engine::ui::Widget* square = imgSquare.get();
-    engine::Node* walker = square ? square->getChildByTag(tag) : nullptr;
+    engine::Node* walker = walkerWithTag(square, tag);
     if (!walker) return;
     runWalkAnimation(walker, classNo, pictureLevel);
 
@@ -202,6 +210,8 @@ void MainScene::updateZorder(float) {
     if (engine::ui::Widget* square = imgSquare.get()) {
         const int walkers = GameManager::getInstance()->walkerTag;
         for (const auto& child : taggedRange(square, kWalkerTagBase + 1, kWalkerTagBase + walkers)) {
+            // Walker tags run on past other children's tags (the mould's 9000).
+            if (child->getName() != "walker") continue;
             const int y = truncated(child->getPositionY());
             child->setLocalZOrder(kSquareDepth - y);
             child->setScale(walkerScale(y));

@@ -363,6 +363,31 @@ TEST_F(HomeRaidTest, DefenceItemStopsTheRaidAtTheFirstStopWithoutLoss) {
     EXPECT_EQ(mould(), nullptr);
 }
 
+TEST_F(HomeRaidTest, AWalkerNumberedLikeTheMouldLeavesTheMouldAlone) {
+    ownClasses(1);
+    startWithRaidDue();
+    engine::Ref<engine::Sprite> m(mould());
+    ASSERT_TRUE(m);
+    // Three thousand taps on: the next walker's tag is the mould's.
+    game()->walkerTag = MainScene::kMouldTag - MainScene::kWalkerTagBase;
+    home->addSquareAnimation();
+    ASSERT_EQ(squareChildren(home, MainScene::kMouldTag), 2);
+
+    run(3.1);
+    EXPECT_EQ(m->getLocalZOrder(), 1500);
+    EXPECT_GE(m->getNumberOfRunningActions(), 2u);  // its first walk
+    for (const auto& child : home->imgSquare.get()->getChildren())
+        if (child->getTag() == MainScene::kMouldTag && child.get() != m.get()) {
+            EXPECT_NEAR(child->getLocalZOrder(), 350 - static_cast<int>(child->getPositionY()), 5);
+            EXPECT_GE(child->getNumberOfRunningActions(), 1u);
+        }
+    // Tapped away, the mould goes; the walker stays.
+    for (int i = 0; i < 4; ++i) tap(m->getChildByName("mouldButton"));
+    run(1.6);
+    EXPECT_EQ(m->getParent(), nullptr);
+    EXPECT_EQ(squareChildren(home, MainScene::kMouldTag), 1);
+}
+
 TEST_F(HomeRaidTest, ScenarioPlayingSkipsTheRaidWithoutRearming) {
     store()->setIntegerForKey("raid_count", 2);
     store()->setIntegerForKey("raid_schedule", static_cast<int>(kCommonEpoch) - 95);
