@@ -47,20 +47,25 @@ engine::Ref<engine::Scene> ShopScene::createScene() {
 
 ShopScene::ShopScene() {
     auto* centre = engine::NotificationCenter::getInstance();
-    centre->addObserver(this, [this](engine::RefCounted* s) { updateBoostLabel(s); }, "updateBoostLabel");
-    centre->addObserver(this, [this](engine::RefCounted* s) { setItemBtnEvent(s); }, "updateBoostButton");
-    centre->addObserver(this, [this](engine::RefCounted* s) { startShareBoost(s); }, "startShareBoost");
+    centre->addObserver(
+        this, [this](engine::RefCounted* s) { updateBoostLabel(s); }, "updateBoostLabel");
+    centre->addObserver(
+        this, [this](engine::RefCounted* s) { setItemBtnEvent(s); }, "updateBoostButton");
+    centre->addObserver(
+        this, [this](engine::RefCounted* s) { startShareBoost(s); }, "startShareBoost");
     centre->addObserver(
         this, [this](engine::RefCounted* s) { updateChargesDialog(s); }, "updateChargesDialog");
-    centre->addObserver(this, [this](engine::RefCounted* s) { getItem(s); }, "getItem");
-    centre->addObserver(this, [this](engine::RefCounted* s) { getBoost(s); }, "getBoost");
-    centre->addObserver(this, [this](engine::RefCounted* s) { getDefense(s); }, "defenseHeart");
-    centre->addObserver(this, [this](engine::RefCounted* s) { getChargesItem(s); }, "useCharges");
+    centre->addObserver(
+        this, [this](engine::RefCounted* s) { getItem(s); }, "getItem");
+    centre->addObserver(
+        this, [this](engine::RefCounted* s) { getBoost(s); }, "getBoost");
+    centre->addObserver(
+        this, [this](engine::RefCounted* s) { getDefense(s); }, "defenseHeart");
+    centre->addObserver(
+        this, [this](engine::RefCounted* s) { getChargesItem(s); }, "useCharges");
 }
 
-int ShopScene::shopRows(int reincarnations) {
-    return static_cast<int>(std::ceil(reincarnations * 0.25));
-}
+int ShopScene::shopRows(int reincarnations) { return static_cast<int>(std::ceil(reincarnations * 0.25)); }
 
 int ShopScene::boostSeconds(double minutes) {
     const double seconds = minutes * 60.0;
@@ -222,8 +227,7 @@ void ShopScene::setHeadingLabel() {
             continue;
         }
         const engine::Size size = heading->getContentSize();
-        engine::Ref<engine::Label> text =
-            label(settingText({"shop", engine::format("heading%02d", s)}), 23);
+        engine::Ref<engine::Label> text = label(settingText({"shop", engine::format("heading%02d", s)}), 23);
         if (!text) continue;
         text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 20));
@@ -317,7 +321,8 @@ void ShopScene::updatePointLabel(float) {
     Widget* display = imgCount.get();
     if (!display) return;
     const engine::Size size = display->getContentSize();
-    engine::Ref<engine::Label> text = label(engine::format("残り\n%02d", common::PointManager::getPoint()), 20);
+    engine::Ref<engine::Label> text =
+        label(engine::format("残り\n%02d", common::PointManager::getPoint()), 20);
     if (!text) return;
     text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f));

@@ -41,8 +41,8 @@ void ShopScene::createBoostDialog(int id) {
 
     Widget* panel = imgDialog.get();
     const engine::Size size = panel->getContentSize();
-    engine::Ref<engine::Sprite> picture = engine::Sprite::createWithSpriteFrameName(
-        settingText({"item", "boost", std::to_string(id), "path"}));
+    engine::Ref<engine::Sprite> picture =
+        engine::Sprite::createWithSpriteFrameName(settingText({"item", "boost", std::to_string(id), "path"}));
     if (picture) {
         picture->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         picture->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 115));
@@ -200,7 +200,8 @@ void ShopScene::updateBoostLabel(engine::RefCounted*) {
     }
     int left = store->getIntegerForKey("boost_time", 0);
     if (left < 0) left = 0;
-    const std::string text = formatText(settingText({"item", "boost", "common_text"}), {left / 60, left % 60});
+    const std::string text =
+        formatText(settingText({"item", "boost", "common_text"}), {left / 60, left % 60});
 
     if (running == 99) {
         Widget* badge = imgBoost.get();

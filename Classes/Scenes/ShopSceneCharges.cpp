@@ -52,9 +52,9 @@ std::string ShopScene::chargesMessage(int id, int owned) const {
     const double rate = amount::readNumber(store->getStringForKey("fecundity", "0"));
     const int value = setting({"item", "charges", std::to_string(id), "value"}).asInt();
     const int64_t gift = truncateSaturating(rate * value);
-    return formatText(settingText({"item", "charges", "dialog_text"}),
-                      {numberFormat(value, ""), value / 60, numberFormat(gift, settingText({"common", "unit"})),
-                       owned});
+    return formatText(
+        settingText({"item", "charges", "dialog_text"}),
+        {numberFormat(value, ""), value / 60, numberFormat(gift, settingText({"common", "unit"})), owned});
 }
 
 void ShopScene::createChargesDialog(int id) {
@@ -136,7 +136,8 @@ void ShopScene::useCharges(int id) {
     const double rate = amount::readNumber(store->getStringForKey("fecundity", "0"));
     const int value = setting({"item", "charges", std::to_string(id), "value"}).asInt();
     const double gift = rate * value;
-    const double current = static_cast<double>(amount::readInteger(store->getStringForKey("current_count", "0")));
+    const double current =
+        static_cast<double>(amount::readInteger(store->getStringForKey("current_count", "0")));
     const double total = static_cast<double>(amount::readInteger(store->getStringForKey("total_count", "0")));
     store->setStringForKey("total_count", amount::fromDouble(total + gift));
     store->setStringForKey("current_count", amount::fromDouble(current + gift));

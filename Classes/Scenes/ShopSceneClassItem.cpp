@@ -85,7 +85,8 @@ void ShopScene::setBtnEvent(int row) {
             addCentred(button, "hatena2.png", kIconTag);
         } else {
             if (engine::Sprite* hidden = addCentred(button, icon, kIconTag)) hidden->setVisible(false);
-            if (engine::Sprite* cover = addCentred(button, "hatena2.png", kCoverTag)) cover->setColor(kCoverTint);
+            if (engine::Sprite* cover = addCentred(button, "hatena2.png", kCoverTag))
+                cover->setColor(kCoverTint);
             button->loadTextureNormal("box_on.png", engine::ui::TextureResType::PLIST);
         }
         button->addTouchEventListener([this, classId, row](engine::RefCounted*, TouchType type) {
@@ -136,10 +137,11 @@ void ShopScene::setLabelItemDialog(int classId, bool owned, int row) {
     if (Button* heart = btnHeart.get()) heart->setVisible(false);
 
     const engine::Value& group = setting({"classes", id, "group"});
-    const std::string className = group.isNull() ? settingText({"classes", id, "1", "name"}) : group.asString();
-    const std::string description =
-        formatText(settingText({"item", "class", "dialog_text3"}),
-                   {className, settingText({"common", "unit_power"}), setting({"item", "class", "mag"}).asDouble()});
+    const std::string className =
+        group.isNull() ? settingText({"classes", id, "1", "name"}) : group.asString();
+    const std::string description = formatText(
+        settingText({"item", "class", "dialog_text3"}),
+        {className, settingText({"common", "unit_power"}), setting({"item", "class", "mag"}).asDouble()});
 
     std::string title, priceLine, text;
     switch (state) {
@@ -180,9 +182,10 @@ void ShopScene::setLabelItemDialog(int classId, bool owned, int row) {
                 }
                 if (common::PointManager::getPoint() < price) showLock(heart);
                 heart->setVisible(true);
-                heart->addTouchEventListener([this, price, classId, row](engine::RefCounted*, TouchType type) {
-                    if (type == TouchType::ENDED) classItemPoints(price, classId, row);
-                });
+                heart->addTouchEventListener(
+                    [this, price, classId, row](engine::RefCounted*, TouchType type) {
+                        if (type == TouchType::ENDED) classItemPoints(price, classId, row);
+                    });
             }
             break;
         }
@@ -213,7 +216,8 @@ void ShopScene::setLabelItemDialog(int classId, bool owned, int row) {
             line->setLineHeight(static_cast<float>(getLineHeight(25)));
             line->setMaxLineWidth(size.width);
             panel->addChild(line, 2, node_tag::dialog_price);
-            if (engine::Ref<engine::Sprite> icon = engine::Sprite::createWithSpriteFrameName("love_icon.png")) {
+            if (engine::Ref<engine::Sprite> icon =
+                    engine::Sprite::createWithSpriteFrameName("love_icon.png")) {
                 icon->setAnchorPoint(engine::Vec2(1.5f, 0.8f));
                 icon->setPosition(engine::Vec2(
                     size.width * 0.5f - static_cast<float>(itemIconOffset(line->getStringLength())),
@@ -249,7 +253,8 @@ void ShopScene::classItemLove(int classId, int row) {
     }
     // The item is written first so that the payment's flush saves both.
     store->setBoolForKey(key, true);
-    if (!subtractCurrentCount(amount::readInteger(settingText({"item", "class", std::to_string(classId), "release"})))) {
+    if (!subtractCurrentCount(
+            amount::readInteger(settingText({"item", "class", std::to_string(classId), "release"})))) {
         store->setBoolForKey(key, false);
         canNotReleased();
         return;
@@ -291,7 +296,8 @@ void ShopScene::applyClassItem(int classId, int row) {
     if (Button* buy = btnAction.get()) buy->setVisible(false);
     if (Button* heart = btnHeart.get()) heart->setVisible(false);
     updateFecundity();
-    engine::Ref<engine::Label> heading = label(settingText({"item", "class", std::to_string(classId), "name"}), 25);
+    engine::Ref<engine::Label> heading =
+        label(settingText({"item", "class", std::to_string(classId), "name"}), 25);
     if (heading) heading->setLineHeight(static_cast<float>(getLineHeight(25)));
     classEvolution(heading);
     updateItemIcon(classId, row);

@@ -36,17 +36,28 @@ void lockButton(Button* button) {
 
 int64_t ShopScene::buyItemPay(int n) {
     switch (n) {
-        case 1: return 500;
-        case 2: return 5000;
-        case 3: return 10000;
-        case 4: return 100000;
-        case 5: return 5000000;
-        case 6: return 10000000;
-        case 7: return 100000000;
-        case 8: return 500000000;
-        case 9: return 1000000000;
-        case 10: return 1000000000;
-        default: return 100;
+        case 1:
+            return 500;
+        case 2:
+            return 5000;
+        case 3:
+            return 10000;
+        case 4:
+            return 100000;
+        case 5:
+            return 5000000;
+        case 6:
+            return 10000000;
+        case 7:
+            return 100000000;
+        case 8:
+            return 500000000;
+        case 9:
+            return 1000000000;
+        case 10:
+            return 1000000000;
+        default:
+            return 100;
     }
 }
 
@@ -139,8 +150,9 @@ void ShopScene::setLabelDefenseDialog(int form) {
         }
     }
 
-    const std::string loveLine = formatText(settingText({"classes", "dialog_text1"}),
-                                            {numberFormat(buyItemPay(owned), settingText({"common", "unit"}))});
+    const std::string loveLine =
+        formatText(settingText({"classes", "dialog_text1"}),
+                   {numberFormat(buyItemPay(owned), settingText({"common", "unit"}))});
     if (loveLine.empty()) return;
     engine::Ref<engine::Label> line = label(loveLine, 28);
     if (!line) return;
@@ -155,8 +167,9 @@ void ShopScene::setLabelDefenseDialog(int form) {
     engine::Ref<engine::Sprite> icon = engine::Sprite::createWithSpriteFrameName("love_icon.png");
     if (!icon) return;
     icon->setAnchorPoint(engine::Vec2(1.5f, 0.3f));
-    icon->setPosition(engine::Vec2(size.width * 0.5f - static_cast<float>(loveIconOffset(line->getStringLength())),
-                                   size.height * 0.5f - 75));
+    icon->setPosition(
+        engine::Vec2(size.width * 0.5f - static_cast<float>(loveIconOffset(line->getStringLength())),
+                     size.height * 0.5f - 75));
     panel->addChild(icon, 0, node_tag::love_icon);
 }
 
@@ -220,8 +233,9 @@ void ShopScene::updateDefenseLabel(int form) {
     if (engine::Label* price = labelByTag(btnHeart.get(), node_tag::dialog_text))
         price->setString(std::to_string(engine::lookup(entry, {"price"}).asInt()));
     Widget* panel = imgDialog.get();
-    const std::string loveLine = formatText(settingText({"classes", "dialog_text1"}),
-                                            {numberFormat(buyItemPay(owned), settingText({"common", "unit"}))});
+    const std::string loveLine =
+        formatText(settingText({"classes", "dialog_text1"}),
+                   {numberFormat(buyItemPay(owned), settingText({"common", "unit"}))});
     if (!loveLine.empty())
         if (engine::Label* line = labelByTag(panel, node_tag::dialog_price)) line->setString(loveLine);
     const std::string message = formatText(engine::lookup(entry, {"dialog_text"}).asString(), {owned});

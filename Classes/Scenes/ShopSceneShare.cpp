@@ -50,10 +50,10 @@ void ShopScene::createShareDialog() {
     btnTwitter = childButton(panel, "btnTwitter");
     btnFacebook = childButton(panel, "btnFacebook");
 
-    const std::string message =
-        formatText(settingText({"item", "boost", "99", "dialog_text"}),
-                   {setting({"item", "boost", "99", "effect_time"}).asInt(), settingText({"common", "unit_power"}),
-                    static_cast<double>(setting({"item", "boost", "99", "effect_mag"}).asFloat())});
+    const std::string message = formatText(
+        settingText({"item", "boost", "99", "dialog_text"}),
+        {setting({"item", "boost", "99", "effect_time"}).asInt(), settingText({"common", "unit_power"}),
+         static_cast<double>(setting({"item", "boost", "99", "effect_mag"}).asFloat())});
     if (engine::Ref<engine::Label> text = label(message, 28)) {
         text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 20));
@@ -72,12 +72,14 @@ void ShopScene::startShareBoost(engine::RefCounted*) {
     engine::log("boost start");
     // A late report must not cut short (or stretch) a boost already running.
     if (boostRunning()) {
-        engine::log("startShareBoost: boost %d is running; no share boost", store->getIntegerForKey("is_boost", 0));
+        engine::log("startShareBoost: boost %d is running; no share boost",
+                    store->getIntegerForKey("is_boost", 0));
         return;
     }
     hideDialog();
     store->setIntegerForKey("is_boost", 99);
-    store->setIntegerForKey("boost_time", boostSeconds(setting({"item", "boost", "99", "effect_time"}).asDouble()));
+    store->setIntegerForKey("boost_time",
+                            boostSeconds(setting({"item", "boost", "99", "effect_time"}).asDouble()));
     store->flush();
     setItemBtnEvent(nullptr);
     updateFecundity();

@@ -145,7 +145,10 @@ TEST_F(ShopBoost, TheTimeLabelSplitsMinutesAndSeconds) {
     const struct {
         int boost, seconds;
         const char* text;
-    } cases[] = {{3, 61, "のこり1分1秒"}, {3, 59, "のこり0分59秒"}, {99, 600, "のこり10分0秒"}, {1, -7, "のこり0分0秒"}};
+    } cases[] = {{3, 61, "のこり1分1秒"},
+                 {3, 59, "のこり0分59秒"},
+                 {99, 600, "のこり10分0秒"},
+                 {1, -7, "のこり0分0秒"}};
     for (const auto& c : cases) {
         store()->setIntegerForKey("is_boost", c.boost);
         store()->setIntegerForKey("boost_time", c.seconds);
@@ -156,7 +159,8 @@ TEST_F(ShopBoost, TheTimeLabelSplitsMinutesAndSeconds) {
         if (c.boost == 99) {
             // The share boost's time sits in the share badge, not in the panel.
             EXPECT_EQ(textOf(scene->imgBoost.get(), ShopScene::kTimeTagBase), c.text);
-            for (int i = 1; i <= 3; ++i) EXPECT_EQ(boosts->getChildByTag(ShopScene::kTimeTagBase + i), nullptr);
+            for (int i = 1; i <= 3; ++i)
+                EXPECT_EQ(boosts->getChildByTag(ShopScene::kTimeTagBase + i), nullptr);
         } else {
             EXPECT_EQ(textOf(boosts, ShopScene::kTimeTagBase + c.boost), c.text) << c.seconds;
             EXPECT_FLOAT_EQ(boosts->getChildByTag(ShopScene::kTimeTagBase + c.boost)->getPositionX(),

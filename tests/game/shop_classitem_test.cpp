@@ -15,7 +15,9 @@ protected:
         store()->setIntegerForKey(engine::format("class%02d_count", classId), count);
         store()->setIntegerForKey(engine::format("class%02d_level", classId), level);
     }
-    static bool hasItem(int classId) { return store()->getBoolForKey(engine::format("class%02d_item", classId)); }
+    static bool hasItem(int classId) {
+        return store()->getBoolForKey(engine::format("class%02d_item", classId));
+    }
     // Class 1 (row 0, button 1) at level 2 with one girl; its dialog open.
     ShopScene* openForSale() {
         own(1, 1, 2);
@@ -30,9 +32,7 @@ protected:
 };
 
 TEST(ItemIconOffset, HalvesTheLineWidthEstimate) {
-    const struct {
-        int letters, offset;
-    } cases[] = {{9, 77}, {10, 87}, {11, 97}, {12, 101}};
+    const struct { int letters, offset; } cases[] = {{9, 77}, {10, 87}, {11, 97}, {12, 101}};
     for (const auto& c : cases) EXPECT_EQ(ShopScene::itemIconOffset(c.letters), c.offset) << c.letters;
 }
 

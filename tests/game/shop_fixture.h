@@ -118,7 +118,8 @@ protected:
 
     // ---- the page ----
     static engine::ui::Widget* panel(ShopScene* s, const char* name) {
-        engine::ui::Widget* root = std::string(name) == "layoutDefense" ? s->shopDefense.get() : s->shopBoost.get();
+        engine::ui::Widget* root =
+            std::string(name) == "layoutDefense" ? s->shopDefense.get() : s->shopBoost.get();
         return root ? root->getChildByName<engine::ui::Widget>(name) : nullptr;
     }
     static engine::ui::Button* boostButton(ShopScene* s, int i) {
@@ -137,7 +138,8 @@ protected:
         engine::ui::ScrollView* scroll = s->scrollMain.get();
         engine::Node* line = scroll ? scroll->getChildByTag(ShopScene::kRowTagBase + row) : nullptr;
         engine::Node* layout = line ? line->getChildByName("layoutClass") : nullptr;
-        return layout ? layout->getChildByName<engine::ui::Button>(engine::format("btnClass%02d", k)) : nullptr;
+        return layout ? layout->getChildByName<engine::ui::Button>(engine::format("btnClass%02d", k))
+                      : nullptr;
     }
     static std::string textOf(engine::Node* parent, int tag) {
         engine::Node* node = parent ? parent->getChildByTag(tag) : nullptr;
@@ -174,8 +176,8 @@ protected:
     }
 
     // Replaces (or adds) one game data value of a scene, by key path.
-    static void setSetting(engine::ValueMap& map, const std::vector<std::string>& path, const engine::Value& value,
-                           size_t at = 0) {
+    static void setSetting(engine::ValueMap& map, const std::vector<std::string>& path,
+                           const engine::Value& value, size_t at = 0) {
         if (at + 1 == path.size()) {
             map[path[at]] = value;
             return;
@@ -185,9 +187,11 @@ protected:
         map[path[at]] = engine::Value(std::move(inner));
     }
     static void eraseSetting(engine::ValueMap& map, const std::vector<std::string>& path) {
-        engine::ValueMap copy = engine::lookup(map, std::vector<std::string>(path.begin(), path.end() - 1)).asValueMap();
+        engine::ValueMap copy =
+            engine::lookup(map, std::vector<std::string>(path.begin(), path.end() - 1)).asValueMap();
         copy.erase(path.back());
-        setSetting(map, std::vector<std::string>(path.begin(), path.end() - 1), engine::Value(std::move(copy)));
+        setSetting(map, std::vector<std::string>(path.begin(), path.end() - 1),
+                   engine::Value(std::move(copy)));
     }
 
     std::filesystem::path dir_;

@@ -14,9 +14,7 @@ using engine::ui::Button;
 class ShopPage : public ShopFixture {};
 
 TEST_F(ShopPage, RowsAndHeightFollowTheClassesInPlay) {
-    const struct {
-        int classes, rows;
-    } cases[] = {{8, 2}, {9, 3}, {12, 3}};
+    const struct { int classes, rows; } cases[] = {{8, 2}, {9, 3}, {12, 3}};
     for (const auto& c : cases) {
         store()->setIntegerForKey("reincarnation_cnt", c.classes);
         ShopScene* scene = build();
@@ -46,12 +44,15 @@ TEST_F(ShopPage, TheHeadIsPlacedWhenTheEnterStepHasRun) {
     EXPECT_FLOAT_EQ(scene->btnShare->getPositionX(), w * 0.5f - 15);
     engine::Ref<engine::ui::Widget> fresh =
         engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("cocostudio/ShopHead.json");
-    EXPECT_FLOAT_EQ(scene->btnHeartBig->getPositionX(), fresh->getChildByName("btnHeartBig")->getPositionX() + 50);
+    EXPECT_FLOAT_EQ(scene->btnHeartBig->getPositionX(),
+                    fresh->getChildByName("btnHeartBig")->getPositionX() + 50);
     // The three headings.
     const char* headings[] = {"ショップ", "ブースト・増殖アイテム", "カビ防止剤"};
-    engine::ui::Widget* sections[] = {scene->shopHead.get(), scene->shopBoost.get(), scene->shopDefense.get()};
+    engine::ui::Widget* sections[] = {scene->shopHead.get(), scene->shopBoost.get(),
+                                      scene->shopDefense.get()};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(textOf(sections[i]->getChildByName("heading"), Common::node_tag::dialog_heading), headings[i]);
+        EXPECT_EQ(textOf(sections[i]->getChildByName("heading"), Common::node_tag::dialog_heading),
+                  headings[i]);
 }
 
 TEST_F(ShopPage, ARunningBoostGreysTheBoostAndShareButtonsOnly) {
@@ -142,6 +143,27 @@ TEST_F(ShopPage, TheFooterBuildsTheShopThroughTheRegistry) {
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(scene->getChildren().size(), 1u);
     EXPECT_STREQ(scene->getChildren()[0]->getClassName(), "ShopScene");
+}
+
+TEST_F(ShopPage, EveryLayoutWidgetAndPictureTheShopUsesIsThere) {
+    store()->setIntegerForKey("class01_count", 1);
+    store()->setIntegerForKey("class01_level", 2);
+    engine::LogCapture logs;
+    ShopScene* scene = build();
+    ASSERT_NE(scene, nullptr);
+    scene->createBoostDialog(1);
+    scene->createChargesDialog(1);
+    scene->createShareDialog();
+    scene->createReviewDialog();
+    scene->createDefenseDialog(1);
+    scene->createDefenseItemNoneDialog();
+    scene->createItemDialog(1, 0);
+    EXPECT_TRUE(logs.contains("shopLine:1776"));
+    for (const std::string& line : logs.lines()) {
+        EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+        EXPECT_EQ(line.find("LayoutReader"), std::string::npos) << line;
+        EXPECT_EQ(line.find("ShopScene:"), std::string::npos) << line;
+    }
 }
 
 TEST_F(ShopPage, StrayNotificationsChangeNothing) {
