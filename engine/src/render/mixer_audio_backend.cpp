@@ -20,6 +20,7 @@ int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 
 
 struct MixerAudioBackend::State {
     Mix_Music* music = nullptr;
+    SDL_RWops* musicFile = nullptr;  // the music streams from it; closed after the music
     std::string musicPath;
     std::unordered_map<std::string, Mix_Chunk*> chunks;
     std::unordered_map<unsigned, int> channelOf;                           // handle -> channel
@@ -31,8 +32,16 @@ struct MixerAudioBackend::State {
     Mix_Chunk* chunk(const std::string& path) {
         auto it = chunks.find(path);
         if (it != chunks.end()) return it->second;
-        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-        if (!c) log("Sound: cannot read %s: %s", path.c_str(), Mix_GetError());
+        // Decoded whole at once; the file is ours to close (SDL_mixer leaks it
+        // when the data cannot be decoded).
+        Mix_Chunk* c = nullptr;
+        if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb")) {
+            c = Mix_LoadWAV_RW(file, 0);
+            if (!c) log("Sound: cannot read %s: %s", path.c_str(), Mix_GetError());
+            SDL_RWclose(file);
+        } else {
+            log("Sound: cannot open %s: %s", path.c_str(), SDL_GetError());
+        }
         chunks[path] = c;
         return c;
     }
@@ -44,19 +53,29 @@ struct MixerAudioBackend::State {
     }
     bool loadMusic(const std::string& path) {
         if (music && musicPath == path) return true;
-        if (music) {
-            Mix_HaltMusic();
-            Mix_FreeMusic(music);
-            music = nullptr;
-            musicPath.clear();
-        }
-        music = Mix_LoadMUS(path.c_str());
+        freeMusic();
+        // The music streams from a file that we open and close ourselves.
+        musicFile = SDL_RWFromFile(path.c_str(), "rb");
+        if (musicFile) music = Mix_LoadMUS_RW(musicFile, 0);
         if (!music) {
-            log("Sound: cannot read the music %s: %s", path.c_str(), Mix_GetError());
+            log("Sound: cannot read the music %s: %s", path.c_str(),
+                musicFile ? Mix_GetError() : SDL_GetError());
+            if (musicFile) SDL_RWclose(musicFile);
+            musicFile = nullptr;
             return false;
         }
         musicPath = path;
         return true;
+    }
+    void freeMusic() {
+        if (music) {
+            Mix_HaltMusic();
+            Mix_FreeMusic(music);
+        }
+        if (musicFile) SDL_RWclose(musicFile);
+        music = nullptr;
+        musicFile = nullptr;
+        musicPath.clear();
     }
 };
 
@@ -81,8 +100,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
 
 MixerAudioBackend::~MixerAudioBackend() {
     Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    if (state_->music) Mix_FreeMusic(state_->music);
+    state_->freeMusic();
     for (auto& kv : state_->chunks)
         if (kv.second) Mix_FreeChunk(kv.second);
     Mix_CloseAudio();
@@ -98,11 +116,7 @@ void MixerAudioBackend::playMusic(const std::string& fullPath, bool loop) {
 
 void MixerAudioBackend::stopMusic(bool releaseData) {
     Mix_HaltMusic();
-    if (releaseData && state_->music) {
-        Mix_FreeMusic(state_->music);
-        state_->music = nullptr;
-        state_->musicPath.clear();
-    }
+    if (releaseData) state_->freeMusic();
 }
 
 void MixerAudioBackend::pauseMusic() { Mix_PauseMusic(); }
