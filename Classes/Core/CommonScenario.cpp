@@ -92,16 +92,19 @@ void Common::scenarioStart(int klass, int number) {
 
     // One scenario at a time: an older layer and its listener go first.
     removeTouchEvent();
-    removeChildByTag(node_tag::scenario_layer, true);
+    if (getChildByTag(node_tag::scenario_layer)) removeChildByTag(node_tag::scenario_layer, true);
 
     // The layout's pictures are frames of these sheets (loaded once).
-    for (const char* sheet : kScenarioSheets) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-    engine::Ref<engine::ui::Widget> root = engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(kScenarioLayout);
+    for (const char* sheet : kScenarioSheets)
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    engine::Ref<engine::ui::Widget> root =
+        engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(kScenarioLayout);
     scenarioLayer = root;
     imgNameFrame = findAs<engine::ui::Widget>(root, "imgNameFrame");
     imgTextBox = findAs<engine::ui::Widget>(root, "imgTextBox");
     engine::ui::Widget* textBox = imgTextBox.get();
-    if (!imgNameFrame || !textBox) engine::log("scenarioStart: %s lacks imgNameFrame or imgTextBox", kScenarioLayout);
+    if (!imgNameFrame || !textBox)
+        engine::log("scenarioStart: %s lacks imgNameFrame or imgTextBox", kScenarioLayout);
 
     if (textBox) {
         if (engine::Ref<engine::ui::Button> skip = createSkipButton())
@@ -144,7 +147,8 @@ void Common::updateScenario() {
     }
 
     auto lineIt = scenarioScript.find(std::to_string(scenarioLineNo));
-    const bool lineFound = lineIt != scenarioScript.end() && lineIt->second.getType() == engine::Value::Type::MAP;
+    const bool lineFound =
+        lineIt != scenarioScript.end() && lineIt->second.getType() == engine::Value::Type::MAP;
     if (lineFound) {
         scenarioLine = lineIt->second.asValueMap();
     } else {
@@ -164,7 +168,8 @@ void Common::updateScenario() {
         if (textBox) textBox->setVisible(false);
     }
 
-    if (nameFrame) nameFrame->removeChildByTag(node_tag::speaker_label, true);
+    if (nameFrame && nameFrame->getChildByTag(node_tag::speaker_label))
+        nameFrame->removeChildByTag(node_tag::speaker_label, true);
     if (const engine::Value* name = entry(line, "name")) changeSpeaker(name->asString());
 
     float delay = 0;
@@ -177,9 +182,9 @@ void Common::updateScenario() {
             fade->setColor(allFade->asBool() ? engine::Color3B::BLACK : engine::Color3B::WHITE);
             fade->setVisible(true);
             fade->setOpacity(0);
-            fade->runAction(engine::Sequence::create({engine::FadeTo::create(1.0f, 255), engine::DelayTime::create(1.0f),
-                                                      engine::FadeTo::create(1.0f, 0),
-                                                      engine::CallFunc::create([this] { canTouch = true; })}));
+            fade->runAction(engine::Sequence::create(
+                {engine::FadeTo::create(1.0f, 255), engine::DelayTime::create(1.0f),
+                 engine::FadeTo::create(1.0f, 0), engine::CallFunc::create([this] { canTouch = true; })}));
         } else {
             canTouch = true;
         }
@@ -273,14 +278,14 @@ void Common::characterAction(const engine::ValueMap& command, bool left, float d
                 if (pic) {
                     pic->setVisible(true);
                     pic->setOpacity(0);
-                    pic->runAction(
-                        engine::Sequence::create({engine::DelayTime::create(delay), engine::FadeIn::create(0.6f)}));
+                    pic->runAction(engine::Sequence::create(
+                        {engine::DelayTime::create(delay), engine::FadeIn::create(0.6f)}));
                 }
                 break;
             case 2:
                 if (pic)
-                    pic->runAction(
-                        engine::Sequence::create({engine::DelayTime::create(delay), engine::FadeOut::create(0.6f)}));
+                    pic->runAction(engine::Sequence::create(
+                        {engine::DelayTime::create(delay), engine::FadeOut::create(0.6f)}));
                 break;
             case 3:
                 if (previous) previous->setVisible(false);
@@ -306,7 +311,8 @@ void Common::characterAction(const engine::ValueMap& command, bool left, float d
                     canTouch = false;
                     pic->setVisible(true);
                     pic->setOpacity(0);
-                    pic->runAction(engine::Sequence::create({engine::FadeTo::create(0.6f, 255), jump(id - 7), freeTaps()}));
+                    pic->runAction(engine::Sequence::create(
+                        {engine::FadeTo::create(0.6f, 255), jump(id - 7), freeTaps()}));
                 }
                 break;
             case 11:
@@ -316,7 +322,8 @@ void Common::characterAction(const engine::ValueMap& command, bool left, float d
                     canTouch = false;
                     pic->setVisible(true);
                     pic->setOpacity(255);
-                    pic->runAction(engine::Sequence::create({jump(id - 10), engine::FadeTo::create(0.6f, 0), freeTaps()}));
+                    pic->runAction(engine::Sequence::create(
+                        {jump(id - 10), engine::FadeTo::create(0.6f, 0), freeTaps()}));
                 }
                 break;
             default:
@@ -354,8 +361,8 @@ void Common::applyTextBoxFade(const engine::ValueMap& veil) {
         dimmer->setColor(colour);
         dimmer->setVisible(true);
         dimmer->setOpacity(in ? 0 : 255);
-        dimmer->runAction(engine::Sequence::create(
-            {engine::FadeTo::create(1.0f, in ? 255 : 0), engine::CallFunc::create([this] { canTouch = true; })}));
+        dimmer->runAction(engine::Sequence::create({engine::FadeTo::create(1.0f, in ? 255 : 0),
+                                                    engine::CallFunc::create([this] { canTouch = true; })}));
     };
     if (entry(veil, "black")) {
         if (dimmer) {
@@ -420,7 +427,8 @@ void Common::showText() {
     std::vector<int> lastUnit;
     for (char32_t cp : engine::utf8ToCodePoints(scenarioText)) {
         const int first = static_cast<int>(lastUnit.size());
-        for (int u = 0; u < engine::utf16Units(cp); ++u) lastUnit.push_back(first + engine::utf16Units(cp) - 1);
+        for (int u = 0; u < engine::utf16Units(cp); ++u)
+            lastUnit.push_back(first + engine::utf16Units(cp) - 1);
     }
     const int length = label->getStringLength();
     for (int i = 0; i < length; ++i) {
@@ -429,11 +437,11 @@ void Common::showText() {
         const int end = i < static_cast<int>(lastUnit.size()) ? lastUnit[static_cast<size_t>(i)] : i;
         const bool last = end + 1 >= length;
         letter->setVisible(false);
-        letter->runAction(engine::Sequence::create(
-            {engine::DelayTime::create(kLetterDelay * static_cast<float>(i)), engine::Show::create(),
-             engine::CallFunc::create([this, last] {
-                 if (last) isTyping = false;
-             })}));
+        letter->runAction(
+            engine::Sequence::create({engine::DelayTime::create(kLetterDelay * static_cast<float>(i)),
+                                      engine::Show::create(), engine::CallFunc::create([this, last] {
+                                          if (last) isTyping = false;
+                                      })}));
     }
 }
 
@@ -496,7 +504,8 @@ void Common::addTouchEvent(float) {
     listener->onTouchCancelled = [self](engine::Touch* touch, engine::Event* event) {
         if (Common* layer = self.get()) layer->onTouchCancelled(touch, event);
     };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -100, this);
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -100,
+                                                                                             this);
     touchListener = listener;
 }
 
@@ -541,7 +550,7 @@ void Common::beginCloseScenario() {
 
 void Common::closeScenario() {
     // Removing the layer ends its actions, so a second closing fade never gets here.
-    removeChildByTag(node_tag::scenario_layer, true);
+    if (getChildByTag(node_tag::scenario_layer)) removeChildByTag(node_tag::scenario_layer, true);
     releasingClass = 0;
     Sounds::playBgm(1, true);
 

@@ -43,7 +43,8 @@ T* findAs(engine::Node* root, const std::string& name) {
 }
 
 int64_t plusGift(int64_t value) {
-    if (value > std::numeric_limits<int64_t>::max() - kTutorialGift) return std::numeric_limits<int64_t>::max();
+    if (value > std::numeric_limits<int64_t>::max() - kTutorialGift)
+        return std::numeric_limits<int64_t>::max();
     return value + kTutorialGift;
 }
 
@@ -116,8 +117,9 @@ void Common::createTutorialDialog(int step) {
     }
 
     if (ok)
-        ok->addTouchEventListener(
-            [this, step](engine::RefCounted* sender, TouchType type) { tutorialOkEvent(sender, type, step); });
+        ok->addTouchEventListener([this, step](engine::RefCounted* sender, TouchType type) {
+            tutorialOkEvent(sender, type, step);
+        });
 
     addChild(root, z_order::dialog, node_tag::dialog);
     showDialog();
@@ -159,12 +161,12 @@ void Common::tutorialOkEvent(engine::RefCounted* sender, TouchType type, int ste
             tutorialGift();
             break;
         case 10:
-            runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
-                                                    createReincarnationDialog(
-                                                        settingText({"dialog", "reincarnation_header"}),
-                                                        settingText({"dialog", "reincarnation_center1"}),
-                                                        settingText({"dialog", "reincarnation_red"}));
-                                                })}));
+            runAction(engine::Sequence::create(
+                {engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
+                     createReincarnationDialog(settingText({"dialog", "reincarnation_header"}),
+                                               settingText({"dialog", "reincarnation_center1"}),
+                                               settingText({"dialog", "reincarnation_red"}));
+                 })}));
             break;
         default:  // 3 and 9 end with the dialog
             break;
@@ -172,8 +174,9 @@ void Common::tutorialOkEvent(engine::RefCounted* sender, TouchType type, int ste
 }
 
 void Common::openTutorialStepLater(int step) {
-    runAction(engine::Sequence::create(
-        {engine::DelayTime::create(0.5f), engine::CallFunc::create([this, step] { createTutorialDialog(step); })}));
+    runAction(
+        engine::Sequence::create({engine::DelayTime::create(0.5f),
+                                  engine::CallFunc::create([this, step] { createTutorialDialog(step); })}));
 }
 
 void Common::tutorialGift() {
