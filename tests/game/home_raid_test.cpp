@@ -243,6 +243,26 @@ TEST_F(HomeRaidTest, WalksAttacksAndRecordsOfAWholeRaid) {
     EXPECT_EQ(store()->getIntegerForKey("raid_count", 0), 2);
 }
 
+TEST_F(HomeRaidTest, AnAttackOnABrokenOrNegativeAmountTakesNothing) {
+    struct Case {
+        const char* stored;
+        double after;
+    } cases[] = {{"-50", -50}, {"nan", 0}, {"abc", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        store()->setStringForKey("current_count", c.stored);
+        store()->setStringForKey("raid_lost_total_count", "7");
+        store()->setBoolForKey("raid_now", false);
+        store()->setIntegerForKey("raid_count", 0);
+        store()->flush();
+        startWithRaidDue();
+        runUntil([] { return squareChildren(homeLayer(), MainScene::kLossLabelTag) > 0; }, 15);
+        EXPECT_EQ(amount::getNumber("current_count"), c.after);
+        EXPECT_EQ(text("raid_lost_total_count"), "7.000000");
+        EXPECT_EQ(text("raid_lost_count_01"), "0.000000");
+    }
+}
+
 TEST_F(HomeRaidTest, TapsToBeatTheMouldByClassesOwned) {
     struct Case {
         int owned, taps;
