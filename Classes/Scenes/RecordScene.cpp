@@ -1,0 +1,222 @@
+#include "Scenes/RecordScene.h"
+
+#include "Core/Amount.h"
+#include "Core/GameManager.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/notification_center.h"
+#include "engine/ui/layout_reader.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/user_default.h"
+
+using engine::ui::Widget;
+
+namespace {
+
+const char* const kFont = "ccbResources/fonts/plumet.fnt";
+
+Widget* childWidget(engine::Node* parent, const char* name) {
+    return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
+}
+
+}  // namespace
+
+engine::Ref<engine::Scene> RecordScene::createScene() {
+    engine::Ref<engine::Scene> scene = engine::Scene::create();
+    engine::Ref<RecordScene> layer = engine::createNode<RecordScene>();
+    if (layer) scene->addChild(layer);
+    return scene;
+}
+
+RecordScene::RecordScene() {
+    auto* centre = engine::NotificationCenter::getInstance();
+    centre->addObserver(
+        this, [this](engine::RefCounted* s) { updateStatusLabel(s); }, "updateStatus");
+    centre->addObserver(
+        this, [this](engine::RefCounted* s) { updateHighestStatusLabel(s); }, "updateHighestStatus");
+    centre->addObserver(
+        this, [this](engine::RefCounted* s) { updateLostStatusLabel(s); }, "updateLostStatus");
+    centre->addObserver(
+        this, [this](engine::RefCounted* s) { updateAttackStatusLabel(s); }, "updateAttackStatus");
+}
+
+bool RecordScene::init() {
+    if (!Common::init()) return false;
+
+    const float windowHeight = engine::Director::getInstance()->getWinSize().height;
+    const float shift = 1136.0f - windowHeight;
+
+    createTabBar(scene_id::record);
+
+    auto* reader = engine::ui::LayoutReader::getInstance();
+    engine::Ref<Widget> page = reader->widgetFromJsonFile("cocostudio/Class.json");
+    positionFillDefference(page);
+    recordPage = page;
+    auto* scroll = dynamic_cast<engine::ui::ScrollView*>(
+        childWidget(page, "bg") ? page->getChildByName("bg")->getChildByName("scrollMain") : nullptr);
+    if (!scroll) {
+        engine::log("RecordScene: cocostudio/Class.json has no bg/scrollMain");
+        return false;
+    }
+    scrollMain = scroll;
+
+    engine::Ref<Widget> share = reader->widgetFromJsonFile("cocostudio/RecordShare.json");
+    engine::Ref<Widget> sound = reader->widgetFromJsonFile("cocostudio/RecordSound.json");
+    engine::Ref<Widget> enemy = reader->widgetFromJsonFile("cocostudio/RecordEnemy.json");
+    engine::Ref<Widget> complete = reader->widgetFromJsonFile("cocostudio/RecordComplete.json");
+    engine::Ref<Widget> status = reader->widgetFromJsonFile("cocostudio/RecordStatus.json");
+    sharePanel = share;
+    soundPanel = sound;
+    enemyPanel = enemy;
+    completePanel = complete;
+    statusPanel = status;
+    layoutComplete = childWidget(complete, "layoutComplete");
+    layoutStatus = childWidget(status, "layoutStatus");
+
+    addChild(page, z_order::page, node_tag::record_page);
+
+    if (auto* newGame = dynamic_cast<engine::ui::Button*>(share->getChildByName("btnNewGame"))) {
+        btnNewGame = newGame;
+        newGame->setPositionX(newGame->getPositionX() + 20);
+    } else {
+        engine::log("RecordScene: cocostudio/RecordShare.json has no btnNewGame");
+    }
+
+    setHeadingLabel();
+    setEnemyLabel();
+    setCompleteLabel();
+    setStatusLabel();
+
+    share->setPosition(engine::Vec2(0, shift + 1440));
+    scroll->addChild(share);
+    sound->setPosition(engine::Vec2(0, shift + 1160));
+    scroll->addChild(sound);
+    setSoundPanel();
+    enemy->setPosition(engine::Vec2(0, shift + 910));
+    scroll->addChild(enemy);
+    complete->setPosition(engine::Vec2(0, shift + 640));
+    scroll->addChild(complete);
+    status->setPosition(engine::Vec2(0, shift + 180));
+    scroll->addChild(status);
+
+    const float pageHeight = shift + 1760;
+    scroll->setInnerContainerSize(engine::Size(640, pageHeight));
+    engine::log("shopLine:%d", static_cast<int>(pageHeight));
+    return true;
+}
+
+std::string RecordScene::settingText(std::initializer_list<std::string> path) const {
+    return engine::lookup(settings, path).asString();
+}
+
+engine::Ref<engine::Label> RecordScene::makeLabel(const std::string& text, int size,
+                                                  engine::TextHAlignment align, float width,
+                                                  const engine::Vec2& anchor, const engine::Vec2& position) {
+    engine::Ref<engine::Label> label = createWithFont(text, kFont, size);
+    if (!label) return label;
+    label->setAnchorPoint(anchor);
+    label->setPosition(position);
+    label->setAlignment(align);
+    label->setColor(engine::Color3B::WHITE);
+    label->setWidth(width);
+    return label;
+}
+
+void RecordScene::setHeadingLabel() {
+    const engine::Weak<Widget> panels[] = {sharePanel, soundPanel, enemyPanel, completePanel};
+    for (int n = 1; n <= 4; ++n) {
+        Widget* heading = childWidget(panels[n - 1].get(), "heading");
+        if (!heading) {
+            engine::log("RecordScene: panel %d has no \"heading\" widget", n);
+            continue;
+        }
+        if (n == 2) heading->setPositionY(heading->getPositionY() + 80);
+        const engine::Size size = heading->getContentSize();
+        engine::Ref<engine::Label> label = makeLabel(
+            settingText({"record", engine::format("heading%02d", n)}), 23, engine::TextHAlignment::CENTER,
+            size.width, engine::Vec2(0.5f, 0.5f), engine::Vec2(size.width * 0.5f, size.height * 0.5f + 20));
+        if (!label) continue;
+        label->setName("headingLabel");
+        heading->addChild(label, 2, node_tag::dialog_heading);
+    }
+}
+
+// ---- statistics ----
+
+std::string RecordScene::statusText(int row) const {
+    const std::string unit = settingText({"common", "unit"});
+    auto count = [this](const char* key) { return static_cast<int64_t>(store->getIntegerForKey(key, 0)); };
+    switch (row) {
+        case 1:
+            return numberFormat(amount::getInteger("total_count"), unit);
+        case 2:
+            return numberFormat(amount::getInteger("highest_count"), unit);
+        case 3:
+            return numberFormat(amount::getInteger("tap_fecundity_count"), unit);
+        case 4:
+            return numberFormat(amount::getInteger("tap_count"), "回");
+        case 5:
+            return numberFormat(count("raid_count"), "回");
+        case 6:
+            return numberFormat(count("beat_off_count"), "回");
+        case 7:
+            return numberFormat(count("beat_off_item_count"), "回");
+        case 8:
+            return numberFormat(amount::getInteger("raid_lost_total_count"), unit);
+        case 9:
+            return numberFormat(count("reincarnation"), "回");
+        case 10: {
+            // The bonus per reset is the single-precision 0.1, as the
+            // production rate applies it.
+            const double factor =
+                static_cast<double>(count("reincarnation")) * static_cast<double>(0.1f) + 1.0;
+            return numberFormatDouble(factor, "倍");
+        }
+        default:
+            return std::string();
+    }
+}
+
+void RecordScene::setStatusLabel() {
+    Widget* layout = layoutStatus.get();
+    if (!layout) {
+        engine::log("RecordScene: cocostudio/RecordStatus.json has no layoutStatus");
+        return;
+    }
+    const float width = layout->getContentSize().width;
+    const float lineHeight = static_cast<float>(getLineHeight(20));
+    for (int row = 1; row <= 10; ++row) {
+        const float y = static_cast<float>(326 - 34 * (row - 1));
+        engine::Ref<engine::Label> caption =
+            makeLabel(settingText({"record", "status", std::to_string(row)}), 20,
+                      engine::TextHAlignment::LEFT, width, engine::Vec2(0, 0), engine::Vec2(17, y));
+        if (caption) {
+            caption->setLineHeight(lineHeight);
+            caption->setName("captionLabel");
+            layout->addChild(caption, 2, kCaptionTag);
+        }
+        engine::Ref<engine::Label> value = makeLabel(statusText(row), 20, engine::TextHAlignment::RIGHT,
+                                                     width, engine::Vec2(1, 0), engine::Vec2(width - 15, y));
+        if (value) {
+            value->setLineHeight(lineHeight);
+            value->setName("valueLabel");
+            layout->addChild(value, 2, statusValueTag(row));
+        }
+    }
+}
+
+void RecordScene::refreshStatusRow(int row) {
+    // A scene that is no longer the current one (on its way out) keeps its rows.
+    if (GameManager::getInstance()->sceneId != scene_id::record || !isRunning()) return;
+    Widget* layout = layoutStatus.get();
+    auto* label = layout ? dynamic_cast<engine::Label*>(layout->getChildByTag(statusValueTag(row))) : nullptr;
+    if (label) label->setString(statusText(row));
+}
+
+void RecordScene::updateStatusLabel(engine::RefCounted*) { refreshStatusRow(1); }
+
+void RecordScene::updateHighestStatusLabel(engine::RefCounted*) { refreshStatusRow(2); }
+
+void RecordScene::updateAttackStatusLabel(engine::RefCounted*) { refreshStatusRow(5); }
+
+void RecordScene::updateLostStatusLabel(engine::RefCounted*) { refreshStatusRow(8); }

@@ -1,0 +1,181 @@
+// The records screen on the bundled resources: an empty save store in a
+// directory of its own, a fixed clock, a seeded random source, a silent audio
+// engine and a reset director. build() runs a fresh RecordScene as the
+// running scene (its enter step done); tap() touches a node's centre as a
+// player would. overlay() puts a layout in front of the bundled ones.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Core/Amount.h"
+#include "Core/GameManager.h"
+#include "Scenes/RecordScene.h"
+#include "engine/audio_engine.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/notification_center.h"
+#include "engine/random.h"
+#include "engine/sprite.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/ui_helper.h"
+#include "engine/user_default.h"
+
+constexpr int64_t kRecordEpoch = 1767225600;  // 2026-01-01 00:00:00 UTC
+
+class RecordFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir_ = std::filesystem::path(TEST_BINARY_DIR) / "record-tests" / name;
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "save");
+        std::filesystem::create_directories(dir_ / "overlay" / "cocostudio");
+        director()->reset();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::getInstance()->setWritablePath((dir_ / "save").string());
+        engine::FileUtils::getInstance()->setSearchPaths({(dir_ / "overlay").string(), TEST_RESOURCES});
+        engine::Clock::setFixed(kRecordEpoch);
+        engine::Random::seed(7);
+        engine::AudioEngine::getInstance()->reset();
+        game()->platform = 1;
+        game()->sceneId = 0;
+        for (int id = 1; id <= 5; ++id) Common::setSceneFactory(id, nullptr);
+        // A finished tutorial and eight classes in play; no raid soon.
+        store()->setBoolForKey("tutorial_end", true);
+        store()->setIntegerForKey("reincarnation_cnt", 8);
+        store()->setIntegerForKey("raid_schedule", static_cast<int>(kRecordEpoch));
+        store()->setIntegerForKey("raid_schedule_time", 100000);
+    }
+
+    void TearDown() override {
+        director()->reset();
+        for (int id = 1; id <= 5; ++id) Common::setSceneFactory(id, nullptr);
+        engine::UserDefault::destroyInstance();
+        engine::AudioEngine::getInstance()->reset();
+        engine::Clock::useSystem();
+        game()->sceneId = 0;
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    static engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
+    static engine::Director* director() { return engine::Director::getInstance(); }
+    static GameManager* game() { return GameManager::getInstance(); }
+    static engine::NotificationCenter* center() { return engine::NotificationCenter::getInstance(); }
+
+    // A layout file searched before the bundled one of the same name.
+    void overlay(const std::string& name, const std::string& json) {
+        std::ofstream(dir_ / "overlay" / "cocostudio" / name) << json;
+    }
+
+    // A new records screen as the running scene.
+    RecordScene* build() {
+        store()->flush();
+        game()->sceneId = Common::scene_id::record;
+        engine::Ref<engine::Scene> scene = RecordScene::createScene();
+        if (director()->getRunningScene())
+            director()->replaceScene(scene);
+        else
+            director()->runWithScene(scene);
+        if (director()->hasPendingScene()) director()->step(0);
+        for (const auto& child : scene->getChildren())
+            if (auto* layer = dynamic_cast<RecordScene*>(child.get())) return layer;
+        return nullptr;
+    }
+
+    // Steps the director in 1/60 s steps for about `seconds`.
+    static void run(double seconds) {
+        const int steps = static_cast<int>(seconds * 60.0 + 0.5);
+        for (int i = 0; i < steps; ++i) director()->step(1.0f / 60.0f);
+    }
+
+    static void tap(engine::Node* node) {
+        ASSERT_NE(node, nullptr);
+        const engine::Vec2 p = engine::ui::worldCenterOf(node);
+        director()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Began, p);
+        director()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Ended, p);
+    }
+
+    // ---- what the screen shows ----
+    static engine::Label* labelOf(engine::Node* parent, int tag) {
+        return parent ? dynamic_cast<engine::Label*>(parent->getChildByTag(tag)) : nullptr;
+    }
+    static std::string statusValue(RecordScene* s, int row) {
+        engine::Label* label = labelOf(s->layoutStatus.get(), RecordScene::statusValueTag(row));
+        return label ? label->getString() : "<none>";
+    }
+    static engine::ui::Widget* raidRow(RecordScene* s, int row) {
+        engine::Node* list = s->enemyPanel ? s->enemyPanel->getChildByName("layoutEnemy") : nullptr;
+        return list ? list->getChildByName<engine::ui::Widget>(engine::format("layoutRaid%02d", row))
+                    : nullptr;
+    }
+    static std::string childText(engine::Node* parent, const char* name) {
+        auto* label = parent ? parent->getChildByName<engine::Label>(name) : nullptr;
+        return label ? label->getString() : "<none>";
+    }
+    static bool childVisible(engine::Node* parent, const char* name) {
+        engine::Node* node = parent ? parent->getChildByName(name) : nullptr;
+        return node && node->isVisible();
+    }
+    // Texts of the labels with that name in the completion layout, in order.
+    static std::vector<std::string> completeTexts(RecordScene* s, const char* name) {
+        std::vector<std::string> out;
+        if (engine::ui::Widget* layout = s->layoutComplete.get())
+            for (const auto& child : layout->getChildren())
+                if (auto* label = dynamic_cast<engine::Label*>(child.get());
+                    label && label->getName() == name)
+                    out.push_back(label->getString());
+        return out;
+    }
+    // Frame shown by a switch ("" when none).
+    static std::string switchFrame(engine::MenuItemSprite* item) {
+        auto* sprite = item ? dynamic_cast<engine::Sprite*>(item->getNormalImage()) : nullptr;
+        return sprite ? sprite->getSpriteFrameName() : std::string();
+    }
+    // Texts of the labels on the open dialog's panel.
+    static std::vector<std::string> dialogTexts(RecordScene* s) {
+        std::vector<std::string> out;
+        if (engine::ui::Widget* panel = s->imgDialog.get())
+            for (const auto& child : panel->getChildren())
+                if (auto* label = dynamic_cast<engine::Label*>(child.get()))
+                    out.push_back(label->getString());
+        return out;
+    }
+    static std::string setting(RecordScene* s, std::initializer_list<std::string> path) {
+        return engine::lookup(s->settings, path).asString();
+    }
+
+    // ---- sounds ----
+    static int effectCount(int n) {
+        engine::RecordingAudioBackend* rec = engine::AudioEngine::getInstance()->recorder();
+        if (!rec) return 0;
+        const std::string suffix = "se_" + std::to_string(n) + ".mp3";
+        int count = 0;
+        for (const auto& call : rec->callsOf("playEffect"))
+            if (call.path.size() >= suffix.size() &&
+                call.path.compare(call.path.size() - suffix.size(), suffix.size(), suffix) == 0)
+                ++count;
+        return count;
+    }
+    static std::vector<engine::RecordingAudioBackend::Call> musicCalls(const char* op) {
+        engine::RecordingAudioBackend* rec = engine::AudioEngine::getInstance()->recorder();
+        return rec ? rec->callsOf(op) : std::vector<engine::RecordingAudioBackend::Call>{};
+    }
+    static void clearSounds() {
+        if (engine::RecordingAudioBackend* rec = engine::AudioEngine::getInstance()->recorder()) rec->clear();
+    }
+
+    std::filesystem::path dir_;
+};
