@@ -1,0 +1,361 @@
+#!/usr/bin/python3
+"""Draws real placeholder pictures, font pages and sounds over the tables of
+scripts/gen_resources.py, so that a person playing in the window can tell
+what is where:
+
+- every sprite-sheet frame becomes a clear shape in its own colour (figures
+  for girls, blobs for the mould, panels, buttons, icons, landscape bands)
+  with its name written small; the sheets' frame rectangles and plists stay
+  exactly as gen_resources.py makes them;
+- the two bitmap-font pages get real glyphs of IPA Gothic
+  (fonts-ipafont-gothic) in the cells gen_resources.py lays out, so every
+  character of our texts has a glyph and the label layouts do not move;
+- the loose pictures (splash, share buttons, share pictures) are drawn;
+- every sound file becomes a short, quiet tone (music: a 4 s loop of a few
+  notes; effects: a blip), encoded to MP3 with lame.
+
+It runs gen_resources.py's own main() with its file writer wrapped, so the
+two always agree. Needs Debian's python3-pil, fonts-ipafont-gothic and lame
+(scripts/setup lists them); the output is committed, so a fresh clone draws
+the same without running it.
+
+  scripts/gen_pictures.py [--check]   --check: write nothing, exit 1 when
+                                      the committed output is out of date
+"""
+import hashlib
+import io
+import math
+import os
+import plistlib
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_resources as gen  # noqa: E402
+
+from PIL import Image, ImageDraw, ImageFont  # noqa: E402
+
+FONT_FILES = ["/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+              "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf"]
+FONT_FILE = next((f for f in FONT_FILES if os.path.exists(f)), None)
+if not FONT_FILE:
+    sys.exit("gen_pictures: no IPA Gothic font (apt-get install fonts-ipafont-gothic)")
+
+_fonts = {}
+
+
+def font(size):
+    if size not in _fonts:
+        _fonts[size] = ImageFont.truetype(FONT_FILE, size)
+    return _fonts[size]
+
+
+def png_bytes(img):
+    buf = io.BytesIO()
+    img.save(buf, "PNG", optimize=True)
+    return buf.getvalue()
+
+
+def png_size(data):
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return struct.unpack(">II", data[16:24])
+
+
+def shade(rgb, k):
+    """k < 1 darker, k > 1 lighter."""
+    if k <= 1:
+        return tuple(int(c * k) for c in rgb[:3])
+    return tuple(int(c + (255 - c) * (k - 1)) for c in rgb[:3])
+
+
+# --- frames -----------------------------------------------------------------------
+def kind_of(name):
+    n = name.lower()
+    if n.startswith("stage_"):
+        return "band"
+    if "enemy" in n or "kabi" in n:
+        return "mould"
+    if n.startswith("tab_"):
+        return "button"
+    if "chara" in n or "hakase" in n or n.startswith("no_chara"):
+        return "figure"
+    if "gauge" in n:
+        return "bar"
+    if "yajirushi" in n or "arrow" in n:
+        return "arrow"
+    if "btn" in n or "button" in n or "tab" in n or "volume" in n:
+        return "button"
+    if "icon" in n or "item" in n or "batch" in n or "maru" in n or "hatena" in n or "box" in n:
+        return "icon"
+    if n in ("twitter.png", "facebook.png", "line.png"):
+        return "icon"
+    return "panel"
+
+
+def label_text(name):
+    return re.sub(r"\.(png|jpg)$", "", name)
+
+
+def draw_name(d, x, y, w, h, name, at_bottom=False):
+    """The frame's name, small, where it fits."""
+    if w < 24 or h < 14:
+        return
+    text = label_text(name)
+    size = max(10, min(22, min(w, h) // 8))
+    f = font(size)
+    while len(text) > 3 and d.textlength(text, font=f) > w - 4:
+        text = text[:-1]
+    ty = y + h - size // 2 - 3 if at_bottom else y + h // 2
+    d.text((x + w / 2, ty), text, font=f, fill=(255, 255, 255, 255), anchor="mm",
+           stroke_width=2, stroke_fill=(40, 30, 50, 255))
+
+
+def draw_frame(d, x, y, w, h, name):
+    c = gen.colour_of(name)[:3]
+    dark, light = shade(c, 0.55), shade(c, 1.45)
+    k = kind_of(name)
+    r = max(2, min(w, h) // 8)
+    if k == "band":
+        # A landscape strip: sky, hills, ground; fully opaque.
+        for i in range(h):
+            t = i / max(1, h - 1)
+            d.line([(x, y + i), (x + w - 1, y + i)], fill=shade(c, 1.6 - 0.6 * t) + (255,))
+        for j in range(3):
+            cx = x + (j * 2 + 1) * w // 6
+            d.ellipse([cx - w // 4, y + h // 2, cx + w // 4, y + h + h // 2], fill=shade(c, 0.8 + 0.1 * j) + (255,))
+        d.rectangle([x, y + h * 5 // 6, x + w - 1, y + h - 1], fill=dark + (255,))
+        draw_name(d, x, y, w, h, name)
+    elif k == "figure":
+        # A girl (or the professor): head, hair, dress; transparent around.
+        hw = w * 0.36
+        cx = x + w / 2
+        head_r = min(hw / 2, h * 0.16)
+        top = y + h * 0.06
+        d.ellipse([cx - head_r * 1.25, top - head_r * 0.1, cx + head_r * 1.25, top + head_r * 2.4],
+                  fill=dark + (255,))  # hair
+        d.ellipse([cx - head_r, top + head_r * 0.2, cx + head_r, top + head_r * 2.2], fill=(250, 226, 206, 255),
+                  outline=dark + (255,))
+        body_top = top + head_r * 2.2
+        d.polygon([(cx - w * 0.12, body_top), (cx + w * 0.12, body_top), (cx + w * 0.34, y + h * 0.92),
+                   (cx - w * 0.34, y + h * 0.92)], fill=c + (255,), outline=dark + (255,))
+        d.ellipse([cx - head_r * 0.45, top + head_r * 1.0, cx - head_r * 0.2, top + head_r * 1.3],
+                  fill=(60, 40, 40, 255))
+        d.ellipse([cx + head_r * 0.2, top + head_r * 1.0, cx + head_r * 0.45, top + head_r * 1.3],
+                  fill=(60, 40, 40, 255))
+        draw_name(d, x, y, w, h, name, at_bottom=True)
+    elif k == "mould":
+        # A mould creature: a lumpy green-grey blob with eyes.
+        g = (96, 140, 80) if "death" not in name else (120, 120, 120)
+        for j, (fx, fy, fr) in enumerate(((0.5, 0.55, 0.4), (0.3, 0.45, 0.22), (0.7, 0.45, 0.22),
+                                          (0.5, 0.3, 0.22))):
+            rr = fr * min(w, h)
+            d.ellipse([x + fx * w - rr, y + fy * h - rr, x + fx * w + rr, y + fy * h + rr],
+                      fill=shade(g, 0.9 + 0.1 * j) + (255,))
+        for fx in (0.4, 0.6):
+            d.ellipse([x + fx * w - 5, y + 0.5 * h - 5, x + fx * w + 5, y + 0.5 * h + 5], fill=(255, 255, 255, 255))
+            d.ellipse([x + fx * w - 2, y + 0.5 * h - 2, x + fx * w + 2, y + 0.5 * h + 2], fill=(20, 20, 20, 255))
+        draw_name(d, x, y, w, h, name, at_bottom=True)
+    elif k == "bar":
+        d.rounded_rectangle([x, y, x + w - 1, y + h - 1], radius=max(1, h // 2),
+                            fill=(c if "waku" not in name else (40, 30, 50)) + (255,),
+                            outline=(255, 255, 255, 255) if "waku" in name else None)
+    elif k == "arrow":
+        d.polygon([(x + w / 2, y + h - 1), (x, y + h * 0.45), (x + w * 0.3, y + h * 0.45), (x + w * 0.3, y),
+                   (x + w * 0.7, y), (x + w * 0.7, y + h * 0.45), (x + w - 1, y + h * 0.45)],
+                  fill=(255, 220, 60, 255), outline=(120, 80, 0, 255))
+    elif k == "button":
+        d.rounded_rectangle([x, y, x + w - 1, y + h - 1], radius=r * 2, fill=dark + (255,))
+        d.rounded_rectangle([x, y, x + w - 1, y + h - 4], radius=r * 2, fill=c + (255,), outline=light + (255,),
+                            width=2)
+        draw_name(d, x, y, w, h - 3, name)
+    elif k == "icon":
+        d.rounded_rectangle([x, y, x + w - 1, y + h - 1], radius=r * 2, fill=light + (255,), outline=dark + (255,),
+                            width=2)
+        m = min(w, h) * 0.28
+        d.ellipse([x + w / 2 - m, y + h * 0.42 - m, x + w / 2 + m, y + h * 0.42 + m], fill=c + (255,),
+                  outline=dark + (255,))
+        draw_name(d, x, y, w, h, name, at_bottom=True)
+    else:
+        # Panels, dialogs, backgrounds: opaque, a frame and a lighter middle, so
+        # nine-slice stretching keeps the border.
+        d.rectangle([x, y, x + w - 1, y + h - 1], fill=dark + (255,))
+        inset = max(1, min(w, h) // 12)
+        d.rectangle([x + inset, y + inset, x + w - 1 - inset, y + h - 1 - inset], fill=c + (255,))
+        draw_name(d, x, y, w, h, name)
+
+
+def draw_sheet_page(W, H, frames):
+    img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    for name, (x, y, w, h) in sorted(frames.items()):
+        draw_frame(d, x, y, w, h, name)
+    return png_bytes(img)
+
+
+# --- font pages ---------------------------------------------------------------------
+def fnt_values(line):
+    return {k: v.strip('"') for k, v in re.findall(r'(\w+)=("[^"]*"|\S+)', line)}
+
+
+def draw_font_page(fnt_text):
+    size, W, H = 40, 256, 256
+    chars = []
+    for line in fnt_text.splitlines():
+        tag = line.split(" ", 1)[0]
+        v = fnt_values(line)
+        if tag == "info":
+            size = int(v.get("size", size))
+        elif tag == "common":
+            W, H = int(v["scaleW"]), int(v["scaleH"])
+        elif tag == "char":
+            chars.append(v)
+    img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    f = font(size)
+    ascent, descent = f.getmetrics()
+    for v in chars:
+        w, h = int(v["width"]), int(v["height"])
+        if w <= 0 or h <= 0:
+            continue
+        x, y = int(v["x"]), int(v["y"])
+        ch = chr(int(v["id"]))
+        # The em box fills the cell: baseline at the font's ascent share of it.
+        baseline = y + round(h * ascent / (ascent + descent))
+        d.text((x + w / 2, baseline), ch, font=f, fill=(255, 255, 255, 255), anchor="ms")
+    # Glyphs of the next cell must not bleed in: each is clipped to its own cell.
+    out = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    for v in chars:
+        w, h = int(v["width"]), int(v["height"])
+        if w > 0 and h > 0:
+            box = (int(v["x"]), int(v["y"]), int(v["x"]) + w, int(v["y"]) + h)
+            out.paste(img.crop(box), box[:2])
+    return png_bytes(out)
+
+
+# --- loose pictures -----------------------------------------------------------------
+def draw_picture(rel, w, h):
+    name = os.path.basename(rel)
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    if name.startswith("splash"):
+        for i in range(h):
+            t = i / max(1, h - 1)
+            d.line([(0, i), (w - 1, i)], fill=(int(250 - 60 * t), int(200 - 90 * t), int(225 - 40 * t), 255))
+        d.ellipse([w / 2 - 150, h / 2 - 260, w / 2 + 150, h / 2 + 40], fill=(255, 240, 248, 255),
+                  outline=(200, 90, 140, 255), width=6)
+        d.text((w / 2, h / 2 - 110), "♥", font=font(120), fill=(230, 90, 140, 255), anchor="mm")
+        d.text((w / 2, h / 2 + 120), "プルマベッチ", font=font(64), fill=(255, 255, 255, 255), anchor="mm",
+               stroke_width=4, stroke_fill=(160, 60, 110, 255))
+        d.text((w / 2, h - 80), "placeholder", font=font(20), fill=(255, 255, 255, 200), anchor="mm")
+    elif name in ("twitter.png", "facebook.png", "line.png"):
+        colour = {"twitter.png": (29, 161, 242), "facebook.png": (59, 89, 152), "line.png": (0, 185, 0)}[name]
+        letter = {"twitter.png": "t", "facebook.png": "f", "line.png": "LINE"}[name]
+        d.ellipse([0, 0, w - 1, h - 1], fill=colour + (255,))
+        d.text((w / 2, h / 2), letter, font=font(h // 2 if len(letter) == 1 else h // 4), fill=(255, 255, 255, 255),
+               anchor="mm")
+    elif name == "spacer.png":
+        pass
+    else:
+        draw_frame(d, 0, 0, w, h, name)
+    return png_bytes(img)
+
+
+# --- sounds -------------------------------------------------------------------------
+RATE = 22050
+PENTATONIC = [0, 2, 4, 7, 9, 12, 14, 16]
+
+
+def tone_samples(rel):
+    h = hashlib.md5(rel.encode("utf-8")).digest()
+    music = "bgm" in rel
+    out = []
+    if music:
+        # A 4 s loop: eight quarter notes of a pentatonic tune over a soft drone.
+        root = 220.0 * 2 ** ((h[0] % 5) / 12)
+        note_len = RATE // 2
+        for k in range(8):
+            f = root * 2 ** (PENTATONIC[h[1 + k] % len(PENTATONIC)] / 12)
+            for i in range(note_len):
+                t = i / RATE
+                env = min(1.0, i / 400) * min(1.0, (note_len - i) / 2000)
+                s = 0.10 * env * math.sin(2 * math.pi * f * t) + 0.03 * math.sin(2 * math.pi * root / 2 * (k * note_len + i) / RATE)
+                out.append(s)
+    else:
+        # A blip of 0.08 to 0.3 s sliding between two pitches.
+        n = int(RATE * (0.08 + (h[0] % 12) * 0.02))
+        f0 = 440.0 * 2 ** ((h[1] % 24) / 12)
+        f1 = f0 * (1.5 if h[2] % 2 else 0.75)
+        phase = 0.0
+        for i in range(n):
+            t = i / n
+            f = f0 + (f1 - f0) * t
+            phase += 2 * math.pi * f / RATE
+            env = min(1.0, i / 100) * (1 - t) ** 2
+            out.append(0.15 * env * math.sin(phase))
+    return out
+
+
+def sound_bytes(rel):
+    samples = tone_samples(rel)
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "in.wav")
+        mp3 = os.path.join(tmp, "out.mp3")
+        with wave.open(wav, "wb") as wf:
+            wf.setnchannels(1)
+            wf.setsampwidth(2)
+            wf.setframerate(RATE)
+            wf.writeframes(b"".join(struct.pack("<h", int(max(-1, min(1, s)) * 32767)) for s in samples))
+        subprocess.run(["lame", "--quiet", "-m", "m", "-b", "32", wav, mp3], check=True)
+        with open(mp3, "rb") as f:
+            return f.read()
+
+
+# --- the wrapped writer -------------------------------------------------------------
+_sheet_pages = {}  # page path -> (W, H, {frame: rect})
+_font_pages = {}   # page path -> .fnt text
+_original_write = gen.write_file
+
+
+def write_file(rel, data):
+    if rel.endswith(".plist"):
+        try:
+            p = plistlib.loads(data if isinstance(data, bytes) else data.encode("utf-8"))
+        except Exception:
+            p = None
+        if isinstance(p, dict) and isinstance(p.get("frames"), dict):
+            meta = p.get("metadata", {})
+            page = os.path.join(os.path.dirname(rel), meta.get("textureFileName", ""))
+            W, H = (int(v) for v in re.findall(r"-?\d+", meta.get("size", "{8,8}")))
+            rects = {name: tuple(int(v) for v in re.findall(r"-?\d+", e["frame"]))
+                     for name, e in p["frames"].items()}
+            _sheet_pages[os.path.normpath(page)] = (W, H, rects)
+    elif rel.endswith(".fnt"):
+        text = data.decode("utf-8") if isinstance(data, bytes) else data
+        m = re.search(r'page id=0 file="([^"]+)"', text)
+        if m:
+            _font_pages[os.path.normpath(os.path.join(os.path.dirname(rel), m.group(1)))] = text
+    elif rel.endswith(".png"):
+        key = os.path.normpath(rel)
+        if key in _sheet_pages:
+            W, H, rects = _sheet_pages[key]
+            data = draw_sheet_page(W, H, rects)
+        elif key in _font_pages:
+            data = draw_font_page(_font_pages[key])
+        else:
+            size = png_size(data)
+            if size:
+                data = draw_picture(rel, *size)
+    elif rel.endswith(".mp3"):
+        data = sound_bytes(rel)
+    _original_write(rel, data)
+
+
+gen.write_file = write_file
+
+if __name__ == "__main__":
+    sys.exit(gen.main())
