@@ -32,6 +32,12 @@ endif()
 if(NOT EXISTS "${_shot}")
   message(FATAL_ERROR "no screenshot written")
 endif()
+# A black or empty frame compresses to a few kilobytes; the home screen's
+# pictures and texts do not.
+file(SIZE "${_shot}" _bytes)
+if(_bytes LESS 15000)
+  message(FATAL_ERROR "screenshot looks empty (${_bytes} bytes)")
+endif()
 # PNG header: width and height are the big-endian words at bytes 16 and 20.
 file(READ "${_shot}" _ihdr OFFSET 16 LIMIT 8 HEX)
 if(NOT "${_ihdr}" STREQUAL "0000028000000470")
