@@ -275,8 +275,10 @@ TEST_F(StoreTest, KilledMidFlushLeavesOldOrNewState) {
             s->flush();
         }
     }
-    // Let it write for a while, then kill it wherever it is.
-    for (int i = 0; i < 200 && fileSize(file_ + "-wal") < 64 * 1024; ++i)
+    // Let it write for a while, then kill it wherever it is. The wait is
+    // bounded by progress, not time: a loaded machine (sanitizers, parallel
+    // tests) can take over a second before the child's first flush.
+    for (int i = 0; i < 4000 && fileSize(file_ + "-wal") < 64 * 1024; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     kill(child, SIGKILL);
