@@ -428,6 +428,12 @@ protected:
     Common();
     ~Common() override;
 
+    // The timer half of rearmRaidTimer: arms the scene's raid start once,
+    // `seconds` from now, replacing a pending one. Here the tab raid
+    // (addEnemy); the home screen, which runs its own visible raid, arms
+    // that one instead.
+    virtual void armNextRaid(float seconds);
+
 private:
     // The pending purchase as it stood when a confirmation opened.
     struct PendingOffer {

@@ -76,13 +76,17 @@ void Common::armRaidTimer(int sceneId) {
 }
 
 void Common::rearmRaidTimer(bool flush) {
-    // Exactly 100 s from now: a timer already pending would otherwise keep
-    // its old moment while the store says another.
-    unschedule(&Common::addEnemy);
-    scheduleOnce(&Common::addEnemy, kNextRaidDelay);
+    armNextRaid(kNextRaidDelay);
     store->setIntegerForKey("raid_schedule", clampToInt(engine::Clock::now()));
     store->setIntegerForKey("raid_schedule_time", static_cast<int>(kNextRaidDelay));
     if (flush) store->flush();
+}
+
+void Common::armNextRaid(float seconds) {
+    // Exactly that long from now: a timer already pending would otherwise
+    // keep its old moment while the store says another.
+    unschedule(&Common::addEnemy);
+    scheduleOnce(&Common::addEnemy, seconds);
 }
 
 void Common::addEnemy(float) {

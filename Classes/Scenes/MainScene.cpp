@@ -3,8 +3,11 @@
 
 #include <algorithm>
 
+#include "Common/LineDialog.h"
+#include "Common/LineDialogCreator.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
+#include "Native/GoogleAnalytics.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/sprite_frame_cache.h"
@@ -181,8 +184,12 @@ void MainScene::onEnterTransitionDidFinish() {
         store->setStringForKey("total_count", "150");
         store->setIntegerForKey("tutorial_progress", 1);
         store->flush();
+        createTutorialDialog(1);
         showSticker = false;
-    } else if (!tutorialEnd && (progress == 6 || progress == 8)) {
+    } else if (!tutorialEnd && progress == 6) {
+        createTutorialDialog(6);
+        showSticker = false;
+    } else if (!tutorialEnd && progress == 8) {
         showSticker = false;
     }
 
@@ -195,6 +202,14 @@ void MainScene::onEnterTransitionDidFinish() {
     if (engine::ui::Button* button = tapButton.get())
         button->addTouchEventListener(
             [this](engine::RefCounted* sender, TouchType type) { deviceTouchEvent(sender, type); });
+
+    // Back from the normal ending played after the boss fight: the invitation to the prestige.
+    GameManager* game = GameManager::getInstance();
+    if (game->normalEndingSeen) {
+        createTutorialDialog(10);
+        game->normalEndingSeen = false;
+        ext::GoogleAnalytics::trackEvent("RESULT", "END", "エンディング", 0);
+    }
 }
 
 void MainScene::deviceTouchEvent(engine::RefCounted*, TouchType type) {
@@ -239,4 +254,5 @@ void MainScene::deviceTouchEvent(engine::RefCounted*, TouchType type) {
 void MainScene::stickerTouchEvent(engine::RefCounted*, TouchType type) {
     if (type != TouchType::ENDED) return;
     Sounds::playSE(21);
+    if (engine::Ref<LineDialog> promotion = LineDialogCreator::createLayer()) promotion->show();
 }

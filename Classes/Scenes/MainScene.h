@@ -93,6 +93,11 @@ public:
     engine::Weak<engine::Sprite> defenseBar;
     bool isSwiping = false;
 
+protected:
+    // The base layer's re-arms (the end of an in-scene scenario) arm the
+    // home screen's own raid, never the tab raid, which is invisible here.
+    void armNextRaid(float seconds) override;
+
 private:
     // ---- square ----
     // A class with at least one girl (drawn at random) and its picture

@@ -8,6 +8,7 @@
 #include "Native/GoogleAnalytics.h"
 #include "Scenes/MainScene.h"
 #include "engine/action.h"
+#include "engine/armature.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/ui/layout_reader.h"
@@ -290,10 +291,20 @@ void MainScene::setLabelClassesDialog(int classNo, int, int count) {
     if (count < 1) {
         action = dynamic_cast<engine::ui::Button*>(panel->getChildByName("btnRelease"));
         title = dataText({"classes", "unknow"});
-        if (action)
+        if (action) {
             action->addTouchEventListener([this, classNo, price](engine::RefCounted*, TouchType type) {
                 releaseTouchEvent(classNo, price, type);
             });
+            // The tutorial's first release: point at the button.
+            if (!store->getBoolForKey("tutorial_end", false) &&
+                store->getIntegerForKey("tutorial_progress", 0) == 2) {
+                if (engine::Ref<engine::Armature> arrow = getArrowAnimation(0)) {
+                    const engine::Size button = action->getContentSize();
+                    arrow->setPosition(engine::Vec2(button.width * 0.5f, 40 - button.height));
+                    action->addChild(arrow, z_order::overlay, node_tag::arrow);
+                }
+            }
+        }
     } else {
         action = dynamic_cast<engine::ui::Button*>(panel->getChildByName("btnProduction"));
         title = engine::lookup(classEntry, {"name"}).asString();
@@ -367,6 +378,7 @@ void MainScene::releaseAnimation() {
             // tutorial clears releasingClass later.
             store->setIntegerForKey("tutorial_progress", 3);
             store->flush();
+            createTutorialDialog(3);
             engine::ui::Widget* square = imgSquare.get();
             engine::ui::Button* button = tapButton.get();
             if (!square) return;

@@ -19,6 +19,7 @@
 #include "Core/Sounds.h"
 #include "Native/AdManager.h"
 #include "Native/AdPivot.h"
+#include "Scenario/Ending.h"
 #include "Scenes/MainScene.h"
 #include "engine/action.h"
 #include "engine/animate.h"
@@ -27,6 +28,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/transition.h"
 #include "engine/ui/layout.h"
 #include "engine/user_default.h"
 
@@ -92,6 +94,8 @@ void MainScene::armHomeRaidTimer(float seconds) {
     unschedule(&MainScene::addEnemyAnimation);
     scheduleOnce(&MainScene::addEnemyAnimation, seconds);
 }
+
+void MainScene::armNextRaid(float seconds) { armHomeRaidTimer(seconds); }
 
 void MainScene::armRaidAtSetUp() {
     if (store->getIntegerForKey("raid_schedule", 0) == 0) {
@@ -476,7 +480,12 @@ void MainScene::bossTouchEvent(TouchType type) {
 
 void MainScene::startEnding() {
     engine::log("エンディングへ");
+    // The true ending after the fight with all twelve classes in play.
     const int type = store->getIntegerForKey("reincarnation_cnt", 0) == 12 ? 2 : 1;
-    // The ending scenes are not part of the game yet: the home screen stays.
-    engine::log("ending %d: no ending scene to show", type);
+    // The new scene's constructor reads the scene id.
+    GameManager::getInstance()->sceneId = scene_id::cutscene;
+    engine::Ref<engine::Scene> ending = Scenario::Ending::createScene(type, true);
+    if (!ending) return;
+    engine::Director::getInstance()->replaceScene(
+        engine::TransitionFade::create(1.5f, ending, engine::Color3B::BLACK));
 }

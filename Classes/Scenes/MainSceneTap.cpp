@@ -54,6 +54,7 @@ void MainScene::__areaTap() {
     if (taps == 15 && !tutorialEnd) {
         store->setIntegerForKey("tutorial_progress", 4);
         store->flush();
+        createTutorialDialog(4);
         if (engine::ui::Widget* square = imgSquare.get()) removeTagged(square, node_tag::arrow);
     }
 

@@ -1,6 +1,7 @@
 // The class rows of the home screen and the class dialog.
 #include <string>
 
+#include "engine/armature.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "engine/ui/scroll_view.h"
@@ -226,6 +227,32 @@ TEST_F(HomeClassTest, TutorialRowRules) {
     }
 }
 
+TEST_F(HomeClassTest, TutorialArrowOnTheReleaseButtonAtStepTwoOnly) {
+    struct Case {
+        bool tutorialEnd;
+        int progress;
+        bool arrow;
+    } cases[] = {{false, 2, true}, {false, 3, false}, {false, 1, false}, {true, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "progress " << c.progress << (c.tutorialEnd ? ", ended" : ""));
+        store()->setBoolForKey("tutorial_end", c.tutorialEnd);
+        store()->setIntegerForKey("tutorial_progress", c.progress);
+        store()->flush();
+        start();
+        home->createClassesDialog(1);
+        engine::ui::Button* release = home->btnAction.get();
+        ASSERT_NE(release, nullptr);
+        ASSERT_EQ(release->getName(), "btnRelease");
+        auto* arrow = dynamic_cast<engine::Armature*>(release->getChildByTag(1500));
+        EXPECT_EQ(arrow != nullptr, c.arrow);
+        if (!arrow) continue;
+        const engine::Size size = release->getContentSize();
+        EXPECT_EQ(arrow->getPosition(), engine::Vec2(size.width * 0.5f, 40 - size.height));
+        EXPECT_EQ(arrow->getLocalZOrder(), 1500);
+        EXPECT_EQ(arrow->getRotation(), 0);
+    }
+}
+
 TEST_F(HomeClassTest, TutorialReleasePointsAtTheDevice) {
     store()->setBoolForKey("tutorial_end", false);
     store()->setIntegerForKey("tutorial_progress", 2);
@@ -234,9 +261,18 @@ TEST_F(HomeClassTest, TutorialReleasePointsAtTheDevice) {
     start();
     openDialog(1);
     ASSERT_TRUE(engine::ui::tapNodeByPath("btnRelease"));
-    run(1.5);
+    run(1.4);
+    EXPECT_EQ(home->getChildByTag(2005), home->dialog.get());  // the hidden class dialog
+    run(0.1);
     EXPECT_EQ(store()->getIntegerForKey("tutorial_progress", 0), 3);
     EXPECT_EQ(home->releasingClass, 1);  // the tutorial clears it later
+    // Tutorial step 3 opens over the hidden class dialog.
+    ASSERT_NE(home->dialog.get(), nullptr);
+    EXPECT_TRUE(home->dialog.get()->isVisible());
+    EXPECT_EQ(home->dialog.get()->getTag(), 2005);
+    auto* words = dynamic_cast<engine::Label*>(home->imgDialog.get()->getChildByName("tutorialText"));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->getString(), engine::lookup(home->settings, {"tutorial", "dialog_text3"}).asString());
     engine::Node* pointer = home->imgSquare.get()->getChildByTag(1500);
     ASSERT_NE(pointer, nullptr);
     EXPECT_EQ(pointer->getPosition(), home->tapButton.get()->getPosition() + engine::Vec2(13, 50));

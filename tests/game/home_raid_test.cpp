@@ -9,10 +9,12 @@
 #include "Core/FxNode.h"
 #include "Native/AdPivot.h"
 #include "Native/Json.h"
+#include "Scenario/Ending.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
 #include "engine/progress_timer.h"
 #include "engine/sprite.h"
+#include "engine/transition.h"
 #include "home_fixture.h"
 
 namespace {
@@ -426,11 +428,74 @@ TEST_F(HomeRaidTest, ScenarioPlayingSkipsTheRaidWithoutRearming) {
     EXPECT_EQ(mould(), nullptr);
 }
 
+// The in-scene scenario closing on the home screen arms the home screen's
+// own raid, never the invisible tab raid.
+class HomeScenarioRaidTest : public HomeRaidTest {
+protected:
+    void skipScenario() {
+        ASSERT_NE(home->getChildByTag(Common::node_tag::scenario_layer), nullptr);
+        engine::ui::Widget* box = home->imgTextBox.get();
+        ASSERT_NE(box, nullptr);
+        tap(box->getChildByTag(Common::node_tag::skip_button));
+        stepMicros(300000);  // the closing fade
+        ASSERT_EQ(home->getChildByTag(Common::node_tag::scenario_layer), nullptr);
+    }
+    // The raid comes exactly 100 s after the close, as a new one.
+    void expectHomeRaidAfterExactly100s() {
+        EXPECT_FALSE(home->isScenarioPlaying);
+        EXPECT_FALSE(home->isScheduled(&Common::addEnemy));
+        EXPECT_TRUE(home->isScheduled(&MainScene::addEnemyAnimation));
+        EXPECT_EQ(store()->getIntegerForKey("raid_schedule", 0), static_cast<int>(kCommonEpoch));
+        EXPECT_EQ(store()->getIntegerForKey("raid_schedule_time", 0), 100);
+        const int raids = store()->getIntegerForKey("raid_count", 0);
+        stepMicros(100000000 - 1);
+        EXPECT_EQ(mould(), nullptr);
+        EXPECT_FALSE(store()->getBoolForKey("raid_now", false));
+        stepMicros(1);
+        ASSERT_NE(mould(), nullptr);
+        EXPECT_LT(mould()->getOpacity(), 255);  // a new raid fades in
+        EXPECT_EQ(store()->getIntegerForKey("raid_count", 0), raids + 1);
+        EXPECT_FALSE(home->isScheduled(&Common::addEnemy));
+    }
+};
+
+TEST_F(HomeScenarioRaidTest, TheTutorialsLastSceneArmsTheHomeRaid) {
+    store()->setBoolForKey("tutorial_end", false);
+    store()->setIntegerForKey("tutorial_progress", 6);
+    store()->flush();
+    start();
+    for (int step = 6; step <= 8; ++step) {
+        SCOPED_TRACE(step);
+        run(0.1);
+        ASSERT_NE(home->btnOk.get(), nullptr);
+        tap(home->btnOk.get());
+        run(0.55);
+    }
+    ASSERT_TRUE(store()->getBoolForKey("tutorial_end", false));
+    EXPECT_TRUE(home->isScenarioPlaying);
+    skipScenario();
+    expectHomeRaidAfterExactly100s();
+}
+
+TEST_F(HomeScenarioRaidTest, AScenePlayedOverAPendingRaidRearmsItAt100s) {
+    store()->setIntegerForKey("raid_schedule", static_cast<int>(kCommonEpoch) - 70);
+    store()->setIntegerForKey("raid_schedule_time", 100);
+    store()->flush();
+    start();
+    home->scenarioStart(1, 2);
+    // The raid due at 30 s holds while the scene plays.
+    run(40);
+    EXPECT_EQ(mould(), nullptr);
+    EXPECT_FALSE(store()->getBoolForKey("raid_now", false));
+    skipScenario();
+    expectHomeRaidAfterExactly100s();
+}
+
 TEST_F(HomeRaidTest, BossTakesTheDevicesPlaceAndFallsOnTheTwentiethTap) {
     struct Case {
         int classes;
-        const char* ending;
-    } cases[] = {{8, "ending 1"}, {12, "ending 2"}};
+        int ending;
+    } cases[] = {{8, 1}, {12, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classes);
         store()->setBoolForKey("boss_battle", true);
@@ -467,7 +532,28 @@ TEST_F(HomeRaidTest, BossTakesTheDevicesPlaceAndFallsOnTheTwentiethTap) {
         EXPECT_FALSE(logs.contains("エンディングへ"));
         run(0.15);
         EXPECT_TRUE(logs.contains("エンディングへ"));
-        EXPECT_TRUE(logs.contains(c.ending));
+
+        // The ending replaces the home screen through a 1.5 s fade via black.
+        EXPECT_EQ(game()->sceneId, Common::scene_id::cutscene);
+        director()->step(1.0f / 60);
+        auto* fade = dynamic_cast<engine::TransitionFade*>(director()->getRunningScene());
+        ASSERT_NE(fade, nullptr);
+        EXPECT_FLOAT_EQ(fade->getDuration(), 1.5f);
+        EXPECT_EQ(fade->getOutScene(), home->getParent());
+        Scenario::Ending* ending = nullptr;
+        for (const auto& child : fade->getInScene()->getChildren())
+            if (auto* layer = dynamic_cast<Scenario::Ending*>(child.get())) ending = layer;
+        ASSERT_NE(ending, nullptr);
+        EXPECT_EQ(ending->endingType, c.ending);
+        EXPECT_TRUE(ending->fromGame);
+        engine::Weak<MainScene> left(home);
+        run(1.6);
+        EXPECT_EQ(left.get(), nullptr);
+        home = nullptr;
+        // What the ending's end may have recorded is not the next case's.
+        store()->setBoolForKey("reincarnation_possible", false);
+        store()->setBoolForKey("show_TrueEnding", false);
+        game()->normalEndingSeen = false;
     }
 }
 

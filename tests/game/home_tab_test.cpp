@@ -1,14 +1,42 @@
 // The home screen's set-up and entry, and the footer's home tab.
 #include <string>
 
+#include "Common/LineDialog.h"
+#include "engine/armature.h"
 #include "engine/gl_view.h"
+#include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/ui/scroll_view.h"
 #include "home_fixture.h"
 
 namespace {
 
-class HomeScreenTest : public HomeFixture {};
+class HomeScreenTest : public HomeFixture {
+protected:
+    // The step of the open tutorial dialog on the layer (by its text, or
+    // the ending's picture for step 10); 0 when none is open.
+    static int tutorialStepShown(MainScene* home) {
+        int found = 0;
+        for (const auto& child : home->getChildren()) {
+            if (child->getTag() != Common::node_tag::dialog) continue;
+            engine::Node* panel = child->getChildByName("imgDialog");
+            if (!panel) continue;
+            if (panel->getChildByName("edClear")) return 10;
+            auto* label = dynamic_cast<engine::Label*>(panel->getChildByName("tutorialText"));
+            for (int step = 1; label && step <= 9; ++step)
+                if (label->getString() ==
+                    engine::lookup(home->settings, {"tutorial", "dialog_text" + std::to_string(step)})
+                        .asString())
+                    found = step;
+        }
+        return found;
+    }
+    static LineDialog* stickerDialog() {
+        for (const auto& child : director()->getRunningScene()->getChildren())
+            if (auto* dialog = dynamic_cast<LineDialog*>(child.get())) return dialog;
+        return nullptr;
+    }
+};
 
 TEST_F(HomeScreenTest, HomeTabFromAnotherTabBuildsTheHomeScene) {
     runScene(Common::scene_id::shop)->createTabBar(Common::scene_id::shop);
@@ -99,6 +127,99 @@ TEST_F(HomeScreenTest, NewGameStartsWith150LoveAndTheStickerHidden) {
         store()->flush();
         EXPECT_EQ(runHome()->btnRanking.get()->isVisible(), c[1] == 1) << "step " << c[0];
     }
+}
+
+TEST_F(HomeScreenTest, TutorialDialogsOnEntry) {
+    struct Case {
+        const char* what;
+        bool tutorialEnd;
+        int progress;
+        bool endingSeen;
+        int step;
+    } cases[] = {
+        {"new game", false, 0, false, 1},
+        {"back from the first level-up", false, 6, false, 6},
+        {"gift given", false, 8, false, 0},
+        {"first release done", false, 3, false, 0},
+        {"class screen guided", false, 5, false, 0},
+        {"tutorial over", true, 0, false, 0},
+        {"back from the normal ending", true, 0, true, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store()->setBoolForKey("tutorial_end", c.tutorialEnd);
+        store()->setIntegerForKey("tutorial_progress", c.progress);
+        store()->flush();
+        game()->normalEndingSeen = c.endingSeen;
+        engine::LogCapture logs;
+        MainScene* home = runHome();
+        EXPECT_EQ(tutorialStepShown(home), c.step);
+        if (c.step != 0) {
+            EXPECT_EQ(home->getChildByTag(Common::node_tag::dialog), home->dialog.get());
+        }
+        EXPECT_FALSE(game()->normalEndingSeen);
+        EXPECT_EQ(logs.contains("trackEvent"), c.endingSeen);
+    }
+    // The first dialog points at itself; the ending's invitation comes once.
+    store()->setBoolForKey("tutorial_end", false);
+    store()->setIntegerForKey("tutorial_progress", 0);
+    store()->flush();
+    MainScene* home = runHome();
+    engine::Node* arrow = home->dialog.get()->getChildByTag(Common::node_tag::arrow);
+    ASSERT_NE(dynamic_cast<engine::Armature*>(arrow), nullptr);
+    EXPECT_EQ(arrow->getLocalZOrder(), 1500);
+    store()->setBoolForKey("tutorial_end", true);
+    store()->flush();
+    EXPECT_EQ(tutorialStepShown(runHome()), 0);
+}
+
+TEST_F(HomeScreenTest, NewGameTutorialLeadsToTheReleaseButton) {
+    store()->setBoolForKey("tutorial_end", false);
+    store()->setIntegerForKey("tutorial_progress", 0);
+    store()->flush();
+    MainScene* home = runHome();
+    run(0.1);
+    tap(home->btnOk.get());
+    run(0.6);
+    EXPECT_EQ(tutorialStepShown(home), 2);
+    tap(home->btnOk.get());
+    EXPECT_EQ(store()->getIntegerForKey("tutorial_progress", 0), 2);
+    run(0.2);
+    // Step 2's arrow on the square (the class dialog's is the class rows' test).
+    engine::Node* arrow = home->imgSquare.get()->getChildByTag(Common::node_tag::arrow);
+    ASSERT_NE(dynamic_cast<engine::Armature*>(arrow), nullptr);
+    EXPECT_EQ(arrow->getPosition(), engine::Vec2(588, -15));
+    EXPECT_EQ(arrow->getRotation(), 180);
+}
+
+TEST_F(HomeScreenTest, StickerButtonOpensThePromotionOverTheScreen) {
+    MainScene* home = runHome();
+    engine::ui::Button* sticker = home->btnRanking.get();
+    ASSERT_NE(sticker, nullptr);
+    ASSERT_TRUE(sticker->isVisible());
+    clearSounds();
+    tap(sticker);
+    LineDialog* promotion = stickerDialog();
+    ASSERT_NE(promotion, nullptr);
+    EXPECT_EQ(effectCount(21), 1);
+
+    // The screen below takes no touch while it is up.
+    store()->setStringForKey("tap_count", "0");
+    store()->flush();
+    tap(home->tapButton.get());
+    EXPECT_EQ(text("tap_count"), "0");
+
+    engine::Node* close = promotion->findByName("btnClose");
+    ASSERT_NE(close, nullptr);
+    tap(close);
+    director()->step(0);
+    EXPECT_EQ(stickerDialog(), nullptr);
+    tap(home->tapButton.get());
+    EXPECT_EQ(text("tap_count"), "1");
+
+    // Each tap builds a new one.
+    tap(sticker);
+    EXPECT_NE(stickerDialog(), nullptr);
 }
 
 }  // namespace

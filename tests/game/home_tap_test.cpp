@@ -171,9 +171,31 @@ TEST_F(HomeTapTest, FifteenthTutorialTapMovesToStepFourAndRemovesThePointer) {
     tapDevice();  // the 14th
     EXPECT_EQ(store()->getIntegerForKey("tutorial_progress", 0), 3);
     EXPECT_NE(home->imgSquare.get()->getChildByTag(1500), nullptr);
+    EXPECT_EQ(home->getChildByTag(2005), nullptr);
     tapDevice();  // the 15th
     EXPECT_EQ(store()->getIntegerForKey("tutorial_progress", 0), 4);
     EXPECT_EQ(home->imgSquare.get()->getChildByTag(1500), nullptr);
+    // Tutorial step 4 opens; no later tap opens another.
+    ASSERT_NE(home->getChildByTag(2005), nullptr);
+    EXPECT_EQ(home->getChildByTag(2005), home->dialog.get());
+    auto* words = dynamic_cast<engine::Label*>(home->imgDialog.get()->getChildByName("tutorialText"));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->getString(), engine::lookup(home->settings, {"tutorial", "dialog_text4"}).asString());
+    home->removeChildByTag(2005, true);
+    tapDevice();  // the 16th
+    EXPECT_EQ(text("tap_count"), "16");
+    EXPECT_EQ(home->getChildByTag(2005), nullptr);
+
+    // The 15th tap after the tutorial is an ordinary one.
+    store()->setBoolForKey("tutorial_end", true);
+    store()->setIntegerForKey("tutorial_progress", 0);
+    store()->setStringForKey("tap_count", "14");
+    store()->flush();
+    start();
+    tapDevice();
+    EXPECT_EQ(text("tap_count"), "15");
+    EXPECT_EQ(home->getChildByTag(2005), nullptr);
+    EXPECT_EQ(store()->getIntegerForKey("tutorial_progress", -1), 0);
 }
 
 TEST_F(HomeTapTest, RisingLabelsRemoveThemselvesAfterHalfASecond) {
