@@ -384,6 +384,9 @@ CODE_TEXTS = [
     "プレイ中", "特典コード使用", "転生", "エンディング", "チュートリアル",
     "ブースト", "増殖", "扉", "通常開放", "ハート開放",
     "動画を見る", "LINEスタンプ配信中！\nトークで使ってね！", "スタンプを見る",  # timeline pop-ups
+    # the debug test scene's chat messages and the cut-scenes' title
+    "ねえ、その装置なに？", "プルマベッチ装置だよ", "食べ物が女の子になるって\nほんと？", "ほんとほんと！",
+    "すごーい！見せて見せて！", "今度うちにおいでよ", "プルマベッチ装置2",
 ]
 
 
@@ -485,4 +488,20 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    # The committed pages, glyphs and sounds are drawn by gen_pictures.py over
+    # these tables; regenerate through it so a rerun here keeps them.
+    # GEN_RESOURCES_PLAIN=1 writes the plain placeholders instead.
+    if os.environ.get("GEN_RESOURCES_PLAIN") == "1":
+        sys.exit(main())
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    try:
+        import gen_resources as tables
+        import gen_pictures  # noqa: F401  (wraps tables.write_file)
+    except ImportError as e:
+        # Debian's own python carries python3-pil; another python on PATH may not.
+        if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3") \
+                and os.path.exists("/usr/bin/python3"):
+            os.execv("/usr/bin/python3", ["/usr/bin/python3", os.path.abspath(__file__)] + sys.argv[1:])
+        sys.exit("gen_resources: cannot draw the pictures (%s): install python3-pil, "
+                 "fonts-ipafont-gothic and lame (scripts/setup), or set GEN_RESOURCES_PLAIN=1" % e)
+    sys.exit(tables.main())
