@@ -2,6 +2,7 @@
 
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
+#include "Scenario/Prologue.h"
 #include "Scenes/MainScene.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -99,5 +100,7 @@ void LoadingScene::handOver() {
         Sounds::playBgm(1, true);
         return;
     }
-    engine::log("the opening cut-scene is not built yet: staying on the loading scene");
+    engine::Ref<engine::Scene> next = Scenario::Prologue::createScene();
+    nextScene = next;
+    director->replaceScene(next);
 }

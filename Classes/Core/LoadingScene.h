@@ -6,8 +6,7 @@
 //
 // The hand-over happens once: movement events after it do nothing. When the
 // animation cannot be made (its data are missing) the scene hands over at
-// once. The opening cut-scene does not exist yet: until it does, a game
-// without "show_prologue" stays here after the hand-over, with a log line.
+// once.
 #pragma once
 
 #include <string>

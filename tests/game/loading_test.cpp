@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Core/SplashScene.h"
+#include "Scenario/Prologue.h"
 #include "engine/armature.h"
 #include "home_fixture.h"
 
@@ -113,7 +114,7 @@ TEST_F(LoadingTest, HandsOverToHomeOnTheSecondMovementEvent) {
     EXPECT_EQ(game()->sceneId, 1);
 }
 
-TEST_F(LoadingTest, WithoutTheOpeningWatchedItWaitsAtTheHandOver) {
+TEST_F(LoadingTest, WithoutTheOpeningWatchedItHandsOverToTheOpening) {
     writeAnimation(kAnimation);
     store()->setBoolForKey("show_prologue", false);
     store()->flush();
@@ -121,10 +122,16 @@ TEST_F(LoadingTest, WithoutTheOpeningWatchedItWaitsAtTheHandOver) {
     run(1.0);
     EXPECT_TRUE(loading->hasHandedOver());
     EXPECT_EQ(game()->sceneId, 6);
-    EXPECT_FALSE(director()->hasPendingScene());
-    run(2.0);
-    EXPECT_STREQ(runningClass(), "LoadingScene");
-    EXPECT_EQ(loading->eventCount, 2);
+    EXPECT_TRUE(director()->hasPendingScene());
+    engine::Scene* next = loading->nextScene.get();
+
+    director()->step(1.0f / 60.0f);
+    EXPECT_STREQ(runningClass(), "Prologue");
+    EXPECT_EQ(director()->getRunningScene(), next);
+    EXPECT_EQ(game()->sceneId, 6);
+    ASSERT_FALSE(musicPlayed().empty());
+    EXPECT_NE(musicPlayed().back().find("bgm/op.mp3"), std::string::npos);
+    EXPECT_FALSE(store()->getBoolForKey("show_prologue", false));
 }
 
 TEST_F(LoadingTest, HandsOverAtOnceWhenTheAnimationCannotBeMade) {

@@ -1,0 +1,181 @@
+#include "Scenario/StoryScene.h"
+
+#include "Core/GameManager.h"
+#include "Core/Sounds.h"
+#include "Scenario/Ending.h"
+#include "Scenario/Prologue.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+#include "engine/transition.h"
+#include "engine/ui/layout_reader.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/user_default.h"
+
+using engine::ui::Widget;
+using TouchType = engine::ui::Widget::TouchEventType;
+
+namespace {
+
+const char* const kFont = "ccbResources/fonts/plumet.fnt";
+const float kRowHeight = 193.f;
+
+Widget* childWidget(engine::Node* parent, const char* name) {
+    return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
+}
+
+}  // namespace
+
+engine::Ref<engine::Scene> StoryScene::createScene() {
+    engine::Ref<engine::Scene> scene = engine::Scene::create();
+    if (engine::Ref<StoryScene> layer = engine::createNode<StoryScene>()) scene->addChild(layer);
+    return scene;
+}
+
+int StoryScene::rowCount(int classesInPlay) {
+    const int buttons = 2 * classesInPlay + 3;
+    return buttons <= 0 ? 0 : (buttons + 3) / 4;
+}
+
+int StoryScene::carriedClasses(int classesInPlay, int prestigeCount) {
+    if (prestigeCount == 0) return 0;
+    return classesInPlay == 12 ? 12 : classesInPlay - 1;
+}
+
+bool StoryScene::init() {
+    if (!Common::init()) return false;
+    createTabBar(scene_id::story);
+
+    auto* reader = engine::ui::LayoutReader::getInstance();
+    engine::Ref<Widget> page = reader->widgetFromJsonFile("cocostudio/Class.json");
+    positionFillDefference(page);
+    storyPage = page;
+    auto* scroll = dynamic_cast<engine::ui::ScrollView*>(
+        childWidget(page, "bg") ? page->getChildByName("bg")->getChildByName("scrollMain") : nullptr);
+    if (!scroll) {
+        engine::log("StoryScene: cocostudio/Class.json has no bg/scrollMain");
+        return false;
+    }
+    scrollMain = scroll;
+
+    engine::Ref<Widget> status = reader->widgetFromJsonFile("cocostudio/StoryStatus.json");
+    statusPanel = status;
+    layoutStatus = childWidget(status, "layoutStatus");
+    addChild(page, z_order::page, node_tag::story_page);
+
+    setHeadingLabel();
+
+    const int rows = rowCount(store->getIntegerForKey("reincarnation_cnt", 0));
+    const float shift = 1136.0f - engine::Director::getInstance()->getWinSize().height;
+    status->setPosition(engine::Vec2(0, kRowHeight * static_cast<float>(rows) + 180 + shift));
+    scroll->addChild(status);
+
+    prologuePlaced = false;
+    trueEndingPlaced = false;
+    endingPlaced = false;
+    for (int i = 0; i < rows; ++i) {
+        engine::Ref<Widget> row = reader->widgetFromJsonFile("cocostudio/ClassLine.json");
+        row->setPosition(engine::Vec2(0, kRowHeight * static_cast<float>(rows - i) + shift));
+        scroll->addChild(row, 1, kRowTagBase + i);
+        setBtnEvent(i);
+    }
+    const float inner =
+        static_cast<float>(static_cast<int>(shift + 360)) + kRowHeight * static_cast<float>(rows);
+    scroll->setInnerContainerSize(engine::Size(640, inner));
+    return true;
+}
+
+void StoryScene::onEnterTransitionDidFinish() { Common::onEnterTransitionDidFinish(); }
+
+void StoryScene::setHeadingLabel() {
+    Widget* heading = childWidget(statusPanel.get(), "heading");
+    if (!heading) {
+        engine::log("StoryScene: cocostudio/StoryStatus.json has no \"heading\" widget");
+        return;
+    }
+    const engine::Size size = heading->getContentSize();
+    engine::Ref<engine::Label> label =
+        createWithFont(engine::lookup(settings, {"story", "heading01"}).asString(), kFont, 23);
+    if (!label) return;
+    label->setName("headingLabel");
+    label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    label->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 20));
+    label->setAlignment(engine::TextHAlignment::CENTER);
+    label->setColor(engine::Color3B::WHITE);
+    label->setWidth(size.width);
+    heading->addChild(label, 2, node_tag::dialog_heading);
+}
+
+void StoryScene::setBtnEvent(int row) {
+    engine::ui::ScrollView* scroll = scrollMain.get();
+    engine::Node* line = scroll ? scroll->getChildByTag(kRowTagBase + row) : nullptr;
+    Widget* layout = childWidget(line, "layoutClass");
+    if (!layout) {
+        engine::log("StoryScene: row %d has no layoutClass", row);
+        return;
+    }
+    const int inPlay = store->getIntegerForKey("reincarnation_cnt", 0);
+    const int carried = carriedClasses(inPlay, store->getIntegerForKey("reincarnation", 0));
+    const bool trueEndingSeen = store->getBoolForKey("show_TrueEnding", false);
+
+    for (int k = 1; k <= 4; ++k) {
+        auto* button =
+            dynamic_cast<engine::ui::Button*>(layout->getChildByName(engine::format("btnClass%02d", k)));
+        if (!button) {
+            engine::log("StoryScene: row %d has no btnClass%02d", row, k);
+            continue;
+        }
+        const int klass = 2 * row + (k <= 2 ? 1 : 2);
+        const int level = k % 2 == 1 ? 2 : 4;
+        if (klass <= inPlay) {
+            const int classLevel = store->getIntegerForKey(engine::format("class%02d_level", klass), 1);
+            const bool carriedOver = klass <= carried && !(klass == inPlay && !trueEndingSeen);
+            if (carriedOver || classLevel >= level) openEpisode(button, klass, level);
+            continue;  // closed: as the layout draws it
+        }
+        if (!prologuePlaced) {
+            prologuePlaced = true;
+            placeReplay(button, "prologue_icon.png", 0);
+        } else if (!endingPlaced) {
+            endingPlaced = true;
+            if (store->getBoolForKey("show_ending", false)) placeReplay(button, "ending_icon.png", 1);
+        } else if (!trueEndingPlaced) {
+            trueEndingPlaced = true;
+            if (trueEndingSeen) placeReplay(button, "ending2_icon.png", 2);
+        } else {
+            button->setVisible(false);
+        }
+    }
+}
+
+void StoryScene::openEpisode(engine::ui::Button* button, int klass, int level) {
+    button->removeAllChildren();
+    engine::Ref<engine::Sprite> icon =
+        engine::Sprite::createWithSpriteFrameName(engine::format("%02d_lv%d_on_icon.png", klass, level));
+    icon->setName("icon");
+    icon->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    const engine::Size size = button->getContentSize();
+    icon->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
+    button->addChild(icon, 1, kIconTag);
+    button->loadTextureNormal("box_on.png", engine::ui::TextureResType::PLIST);
+    button->addTouchEventListener([this, klass, level](engine::RefCounted*, TouchType type) {
+        if (type != TouchType::ENDED) return;
+        Sounds::playSE(21);
+        scenarioStart(klass, level);
+    });
+}
+
+void StoryScene::placeReplay(engine::ui::Button* button, const char* frame, int which) {
+    button->removeAllChildren();
+    button->loadTextureNormal(frame, engine::ui::TextureResType::PLIST);
+    button->addTouchEventListener([which](engine::RefCounted*, TouchType type) {
+        if (type != TouchType::ENDED) return;
+        Sounds::playSE(21);
+        GameManager::getInstance()->sceneId = scene_id::cutscene;
+        engine::Ref<engine::Scene> next =
+            which == 0 ? Scenario::Prologue::createScene() : Scenario::Ending::createScene(which, false);
+        engine::Director::getInstance()->replaceScene(
+            engine::TransitionFade::create(1.5f, next, engine::Color3B::BLACK));
+    });
+}
