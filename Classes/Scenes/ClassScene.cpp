@@ -128,6 +128,7 @@ void ClassScene::setBtnEvent(int classId) {
     const int level = classLevel(classId);
     if (count < 1) return;
     const bool tutorialEnd = store->getBoolForKey("tutorial_end", false);
+    const bool pointAtNext = !tutorialEnd && store->getIntegerForKey("tutorial_progress", 0) == 5;
 
     for (int i = 1; i <= 4; ++i) {
         const int unlock = unlockOf(classLevelEntry(classId, i));
@@ -144,8 +145,8 @@ void ClassScene::setBtnEvent(int classId) {
         setLevelLook(button, classId, i, look);
         bindLevelButton(button, classId, i);
         if (look == LevelLook::Locked && !tutorialEnd) button->setEnabled(false);
-        // The tutorial's pointer arrow on a next level (progress 5) comes
-        // with the tutorial's arrow animation.
+        if (look == LevelLook::Next && pointAtNext)
+            addTutorialArrow(button, 180, engine::Vec2(button->getContentSize().width * 0.5f, kRowArrowY));
     }
 }
 
@@ -203,6 +204,17 @@ void ClassScene::revealButton(Widget* button) {
         cover->setOpacity(255);
         cover->runAction(engine::FadeTo::create(1.0f, 0));
     }
+}
+
+void ClassScene::addTutorialArrow(engine::Node* parent, float rotation, const engine::Vec2& position) {
+    if (!parent) return;
+    engine::Ref<engine::Armature> arrow = getArrowAnimation(rotation);
+    if (!arrow) {
+        engine::log("ClassScene: no tutorial arrow (its data is missing)");
+        return;
+    }
+    arrow->setPosition(position);
+    parent->addChild(arrow, z_order::overlay, node_tag::arrow);
 }
 
 engine::Sprite* ClassScene::addCentredSprite(Widget* widget, const std::string& frame, int tag) {

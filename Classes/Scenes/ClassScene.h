@@ -14,8 +14,14 @@
 // bought must still be the next one and the balance must still cover the
 // price (Common::payPoints). While a confirmation is open, the dialog's love
 // and points buttons do nothing.
+//
+// A reached girl's dialog shares her (Twitter, Facebook, LINE) with a text of
+// her level, the short link of the settings and her picture, a resource of
+// the app. After the tutorial, evolving to level 2 or 4 plays that level's
+// story scene; the scenario player holds the tab raid meanwhile.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Core/Common.h"
@@ -59,6 +65,24 @@ public:
     // Observer of "productionEvolution": applies a confirmed points purchase.
     void productionEvolution(engine::RefCounted* sender);
 
+    // ---- sharing a reached girl ----
+    // Binds btnTwitter, btnFacebook and btnLine (made by the dialog) to share
+    // the girl of that level, named by her class's group text.
+    void setShareBtnEvent(int level, const std::string& group, const std::string& imagePath);
+    // The girl's share text of a level; the group text is a value, never
+    // part of the pattern.
+    static std::string shareCharaText(int level, const std::string& group);
+    // The message for share kind 0 (Twitter, with the hash tag), 1 (Facebook)
+    // or 2 (LINE): the text, then the short link.
+    static std::string shareCharaMessage(const std::string& text, int kind, const std::string& link);
+    // The girl's picture, "ccbResources/classes/%02d_lv%02d_on.png"; "" (and a
+    // log line) outside classes 1 to 12 and levels 1 to 4.
+    static std::string shareImagePath(int classId, int level);
+    // Where the share buttons send (text, kind, image path); tests replace
+    // it. Null restores the Java bridge.
+    using ShareSender = std::function<void(const std::string&, int, const std::string&)>;
+    static void setShareSender(ShareSender sender);
+
     // How far the love icon sits left of a centred price line of that many
     // letters (UTF-16 units), before halving: the line's estimated width.
     static int heartIconOffset(int letterCount);
@@ -77,6 +101,11 @@ public:
     static constexpr int kPictureTag = 2014;
     static constexpr int kCoverTag = 2015;
     static constexpr int kRowHeight = 193;
+    // Where the tutorial's arrows sit: above a level button, under the love
+    // button, over the footer's home tab.
+    static constexpr float kRowArrowY = 220;
+    static constexpr float kLoveArrowDrop = 40;
+    static constexpr float kHomeArrowX = 65, kHomeArrowY = 170;
 
 private:
     enum class LevelLook { Reached, Next, Locked };
@@ -97,6 +126,9 @@ private:
     void bindProductionButton(engine::ui::Button* button, int item);
     // A sprite of the frame, centred in the widget at z 1 with the tag.
     static engine::Sprite* addCentredSprite(engine::ui::Widget* widget, const std::string& frame, int tag);
+    // A tutorial arrow on the parent at tag 1500, z 1500; nothing without a
+    // parent or the arrow's data.
+    static void addTutorialArrow(engine::Node* parent, float rotation, const engine::Vec2& position);
     // Fades the picture in and the cover out over 1 s.
     static void revealButton(engine::ui::Widget* button);
 
@@ -120,6 +152,11 @@ private:
     void finishTutorialEvolution();
     void productionLoveEvolution(int item, int previous, const engine::ValueMap& entry);
     void productionPointsEvolution(int price, int item, int previous, const engine::ValueMap& entry);
+    // After an evolution to level 2 or 4: the boss test, then that level's
+    // story scene.
+    void startLevelStory(int classId, int level);
+    // The three share buttons of a reached girl's dialog, at y 80 in the panel.
+    void addShareButtons(engine::ui::Widget* panel);
     void hideBuyButtons();
     // Shows the points button as locked (balance short).
     void lockPointsButton();

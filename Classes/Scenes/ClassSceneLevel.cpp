@@ -117,7 +117,9 @@ void ClassScene::setLabelClassListDialog(int classId, int level) {
 
     std::string title, priceLine, description, lockHint;
     if (type == kReached) {
-        // The share buttons of a reached girl come with the sharing work.
+        addShareButtons(panel);
+        setShareBtnEvent(level, settingText({"classes", std::to_string(classId), "group"}),
+                         shareImagePath(classId, level));
         title = engine::lookup(classEntry, {"name"}).asString();
         description = level == 1 ? formatText(engine::lookup(classEntry, {"dialog_text"}).asString(), {0})
                                  : levelText();
@@ -131,8 +133,11 @@ void ClassScene::setLabelClassListDialog(int classId, int level) {
         btnAction = childButton(panel, "btnPowerUp");
         if (Button* love = btnAction.get()) {
             // The tutorial's arrow moves from the row onto the love button.
-            if (classId == 1 && level == 2 && !store->getBoolForKey("tutorial_end", false))
+            if (classId == 1 && level == 2 && !store->getBoolForKey("tutorial_end", false)) {
                 if (Button* rowButton = levelButton(1, 2)) rowButton->removeChildByTag(node_tag::arrow);
+                const engine::Size ls = love->getContentSize();
+                addTutorialArrow(love, 0, engine::Vec2(ls.width * 0.5f, kLoveArrowDrop - ls.height));
+            }
             love->addTouchEventListener([this, classId, level](engine::RefCounted*, TouchType t) {
                 if (t == TouchType::ENDED) classLoveEvolution(classId, level);
             });
@@ -244,8 +249,7 @@ void ClassScene::classLoveEvolution(int classId, int level) {
     const bool tutorialEnd = store->getBoolForKey("tutorial_end", false);
     if (tutorialEnd && (level == 2 || level == 4)) {
         engine::log("Lv2&4に進化後シナリオ始まる");
-        bossTest();
-        // The level's story scene comes with the scenario player.
+        startLevelStory(classId, level);
     }
     if (classId == 1 && !tutorialEnd && level == 2) finishTutorialEvolution();
     ext::GoogleAnalytics::trackEvent("RESULT", engine::format("Class%01d", classId),
@@ -289,8 +293,7 @@ void ClassScene::classHeartEvolution(engine::RefCounted*) {
 
     if (level == 2 || level == 4) {
         engine::log("周回プレイ毎に変わる??");
-        bossTest();
-        // The level's story scene comes with the scenario player.
+        startLevelStory(classId, level);
     }
     // Paying with points advances the tutorial as paying with love does.
     if (!store->getBoolForKey("tutorial_end", false) && classId == 1 && level == 2) finishTutorialEvolution();
@@ -312,9 +315,35 @@ void ClassScene::bossTest() {
     store->flush();
 }
 
+void ClassScene::startLevelStory(int classId, int level) {
+    bossTest();
+    // The scenario player holds this tab's raid until the story closes, then
+    // arms the next one 100 s later.
+    scenarioStart(classId, level);
+}
+
+void ClassScene::addShareButtons(Widget* panel) {
+    const struct {
+        const char* file;
+        const char* name;
+        engine::Weak<Button>* member;
+    } buttons[] = {{"twitter.png", "btnTwitter", &btnTwitter},
+                   {"facebook.png", "btnFacebook", &btnFacebook},
+                   {"line.png", "btnLine", &btnLine}};
+    int x = static_cast<int>(panel->getContentSize().width / 3);
+    for (const auto& b : buttons) {
+        engine::Ref<Button> button = Button::create(b.file);
+        button->setName(b.name);
+        button->setPosition(engine::Vec2(static_cast<float>(x), 80));
+        panel->addChild(button);
+        *b.member = button;
+        x = static_cast<int>(x + button->getContentSize().width + 10);
+    }
+}
+
 void ClassScene::finishTutorialEvolution() {
     if (Button* rowButton = levelButton(1, 2)) rowButton->removeChildByTag(node_tag::arrow);
-    // The arrow towards the home tab comes with the tutorial's arrow animation.
+    addTutorialArrow(footer.get(), 180, engine::Vec2(kHomeArrowX, kHomeArrowY));
     if (Button* home = btnHome.get()) home->setEnabled(true);
     store->setIntegerForKey("tutorial_progress", 6);
     store->flush();

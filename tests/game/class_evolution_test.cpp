@@ -12,18 +12,31 @@ using Tag = Common::node_tag;
 
 class ClassEvolution : public ClassFixture {
 protected:
-    // Class 1 with `count` girls at `level`, the dialog of level `target` open.
-    ClassScene* openDialog(int count, int level, int target) {
-        store()->setIntegerForKey("reincarnation_cnt", 1);
-        own(1, count, level);
+    // Class `classId` (the last in play) with `count` girls at `level`, the
+    // dialog of level `target` open.
+    ClassScene* openDialog(int count, int level, int target, int classId = 1) {
+        store()->setIntegerForKey("reincarnation_cnt", classId);
+        own(classId, count, level);
         ClassScene* scene = build();
         if (!scene) return nullptr;
-        tap(rowButton(scene, 1, target));
+        // The last row sits low on the page, under the footer until scrolled to.
+        if (classId > 1) scene->scrollMain->jumpToBottom();
+        tap(rowButton(scene, classId, target));
         run(0.2);  // the dialog's fade-in
         return scene;
     }
     static Button* loveButton(ClassScene* s) { return dialogButton(s, "btnPowerUp"); }
     static Button* pointsButton(ClassScene* s) { return dialogButton(s, "btnHeart"); }
+    // Buys the open dialog's level with points: the button, then Yes.
+    static void buyWithPoints(ClassScene* s) {
+        tap(pointsButton(s));
+        run(0.2);
+        tap(confirmButton(s, "btnYes"));
+        run(0.2);
+    }
+    static engine::Node* scenarioLayer(ClassScene* s) {
+        return s->getChildByTag(Common::node_tag::scenario_layer);
+    }
 };
 
 TEST(HeartIconOffset, EstimatesTheLineWidthInSinglePrecision) {
@@ -214,27 +227,125 @@ TEST_F(ClassEvolution, PointsAreNotTakenWhenTheOfferNoLongerStandsAtYes) {
     EXPECT_EQ(level(1), 2);
 }
 
-TEST_F(ClassEvolution, TheTutorialsFirstEvolutionAdvancesByLoveAndByPoints) {
+// The arrow moves from the row's level-2 button to the dialog's love button,
+// then to the footer's home tab.
+TEST_F(ClassEvolution, TheTutorialsFirstEvolutionMovesTheArrowAndAdvancesByLoveAndByPoints) {
     for (bool withPoints : {false, true}) {
         SCOPED_TRACE(withPoints ? "points" : "love");
         store()->setBoolForKey("tutorial_end", false);
         store()->setIntegerForKey("tutorial_progress", 5);
+        store()->setIntegerForKey("reincarnation_cnt", 1);
         common::PointManager::setPoint(5);
         setLove("60");
-        ClassScene* scene = openDialog(1, 1, 2);
+        own(1, 1, 1);
+        ClassScene* scene = build();
         ASSERT_NE(scene, nullptr);
+        ASSERT_NE(arrowOf(rowButton(scene, 1, 2)), nullptr);
+        tap(rowButton(scene, 1, 2));
+        run(0.2);
+        EXPECT_EQ(arrowOf(rowButton(scene, 1, 2)), nullptr);
+        Button* love = loveButton(scene);
+        ASSERT_NE(love, nullptr);
+        const engine::Size ls = love->getContentSize();
+        expectArrow(love, 0, engine::Vec2(ls.width * 0.5f, 40 - ls.height));
         ASSERT_FALSE(scene->btnHome->isEnabled());
-        if (withPoints) {
-            tap(pointsButton(scene));
-            run(0.2);
-            tap(confirmButton(scene, "btnYes"));
-            run(0.2);
-        } else {
-            tap(loveButton(scene));
-        }
+        EXPECT_EQ(arrowOf(scene->footer.get()), nullptr);
+
+        if (withPoints)
+            buyWithPoints(scene);
+        else
+            tap(love);
         EXPECT_EQ(level(1), 2);
         EXPECT_EQ(store()->getIntegerForKey("tutorial_progress"), 6);
         EXPECT_TRUE(scene->btnHome->isEnabled());
+        expectArrow(scene->footer.get(), 180, engine::Vec2(65, 170));
+        EXPECT_EQ(arrowOf(rowButton(scene, 1, 2)), nullptr);
+    }
+}
+
+// The dialog of class 1 level 2 carries the arrow only during the tutorial.
+TEST_F(ClassEvolution, NoArrowOnTheLoveButtonOnceTheTutorialHasEnded) {
+    store()->setIntegerForKey("tutorial_progress", 5);
+    ClassScene* scene = openDialog(1, 1, 2);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(arrowOf(loveButton(scene)), nullptr);
+    tap(loveButton(scene));
+    EXPECT_EQ(arrowOf(scene->footer.get()), nullptr);
+}
+
+TEST_F(ClassEvolution, EvolvingToLevelTwoOrFourPlaysThatLevelsStory) {
+    const struct {
+        int classId, count, from, to;
+        bool points, tutorialEnd, story;
+    } cases[] = {
+        {1, 1, 1, 2, false, true, true},   {2, 25, 3, 4, false, true, true},
+        {1, 10, 2, 3, false, true, false},  // level 3 has no story
+        {1, 1, 1, 2, false, false, false},  // the tutorial's own evolution
+        {2, 1, 1, 2, true, true, true},    {1, 25, 3, 4, true, true, true},
+        {1, 1, 1, 2, true, false, true},  // by points whether or not the tutorial has ended
+        {2, 10, 2, 3, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "class " << c.classId << " to " << c.to << (c.points ? " points" : " love")
+                     << (c.tutorialEnd ? "" : " tutorial"));
+        store()->setBoolForKey("tutorial_end", c.tutorialEnd);
+        store()->setIntegerForKey("tutorial_progress", c.tutorialEnd ? 0 : 5);
+        common::PointManager::setPoint(100);
+        setLove("100000000");
+        ClassScene* scene = openDialog(c.count, c.from, c.to, c.classId);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scenarioLayer(scene), nullptr);
+        engine::LogCapture log;
+        if (c.points)
+            buyWithPoints(scene);
+        else
+            tap(loveButton(scene));
+        ASSERT_EQ(level(c.classId), c.to);
+        EXPECT_EQ(scenarioLayer(scene) != nullptr, c.story);
+        EXPECT_EQ(scene->isScenarioPlaying, c.story);
+        if (!c.story) continue;
+        EXPECT_TRUE(log.contains(c.points ? "周回プレイ毎に変わる??" : "Lv2&4に進化後シナリオ始まる"));
+        EXPECT_EQ(scene->scenarioClass, c.classId);
+        const engine::ValueMap& script =
+            engine::lookup(scene->settings, {"scenario", std::to_string(c.classId), std::to_string(c.to)})
+                .asValueMap();
+        ASSERT_FALSE(script.empty());
+        EXPECT_EQ(scene->scenarioScript, script);
+        EXPECT_EQ(scenarioLayer(scene)->getLocalZOrder(), Common::z_order::scenario_layer);
+    }
+}
+
+// Without the story the raid due at 30 s comes; with it the raid waits
+// until the story is closed and comes exactly 100 s after that.
+TEST_F(ClassEvolution, TheStoryHoldsTheTabRaidAndItsCloseArmsTheNextIn100Seconds) {
+    for (bool story : {false, true}) {
+        SCOPED_TRACE(story ? "story" : "no story");
+        store()->setBoolForKey("raid_now", false);
+        store()->setIntegerForKey("raid_schedule", static_cast<int>(engine::Clock::now()));
+        store()->setIntegerForKey("raid_schedule_time", 30);
+        setLove("60");
+        ClassScene* scene = openDialog(1, 1, 2);
+        ASSERT_NE(scene, nullptr);
+        if (story) tap(loveButton(scene));
+        run(40);
+        EXPECT_EQ(store()->getBoolForKey("raid_now", false), !story);
+        if (!story) continue;
+
+        ASSERT_TRUE(scene->isScenarioPlaying);
+        engine::Clock::advance(40);  // the wall clock of those 40 s
+        engine::Node* layer = scenarioLayer(scene);
+        ASSERT_NE(layer, nullptr);
+        tap(layer->findByName("skipButton"));
+        run(0.35);  // the closing fade
+        EXPECT_EQ(scenarioLayer(scene), nullptr);
+        EXPECT_FALSE(scene->isScenarioPlaying);
+        EXPECT_EQ(store()->getIntegerForKey("raid_schedule"), engine::Clock::now());
+        EXPECT_EQ(store()->getIntegerForKey("raid_schedule_time"), 100);
+        run(99);
+        EXPECT_FALSE(store()->getBoolForKey("raid_now", false));
+        run(1.5);
+        EXPECT_TRUE(store()->getBoolForKey("raid_now", false));
     }
 }
 

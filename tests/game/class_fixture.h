@@ -14,6 +14,7 @@
 #include "Core/GameManager.h"
 #include "Core/PointManager.h"
 #include "Scenes/ClassScene.h"
+#include "engine/armature.h"
 #include "engine/audio_engine.h"
 #include "engine/clock.h"
 #include "engine/director.h"
@@ -137,6 +138,20 @@ protected:
     static engine::Node* confirmButton(ClassScene* scene, const char* name) {
         engine::Node* root = scene->getChildByTag(Common::node_tag::confirm_dialog);
         return root ? root->findByName(name) : nullptr;
+    }
+    // The tutorial arrow on a node (its child with tag 1500), or null.
+    static engine::Armature* arrowOf(engine::Node* node) {
+        return node ? dynamic_cast<engine::Armature*>(node->getChildByTag(Common::node_tag::arrow)) : nullptr;
+    }
+    // Checks an arrow's rotation, place and drawing order.
+    static void expectArrow(engine::Node* node, float rotation, const engine::Vec2& at) {
+        engine::Armature* arrow = arrowOf(node);
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_FLOAT_EQ(arrow->getRotation(), rotation);
+        EXPECT_FLOAT_EQ(arrow->getPositionX(), at.x);
+        EXPECT_FLOAT_EQ(arrow->getPositionY(), at.y);
+        EXPECT_EQ(arrow->getLocalZOrder(), 1500);
+        EXPECT_TRUE(arrow->getAnimation()->isPlaying());
     }
     // Which frame the sprite with the tag in the widget shows ("" none).
     static std::string frameOf(engine::Node* widget, int tag) {

@@ -142,6 +142,37 @@ TEST_F(ClassPage, TutorialDisablesOnlyLockedButtons) {
     for (int i = 1; i <= 4; ++i) EXPECT_TRUE(rowButton(scene, 1, i)->isEnabled()) << i;
 }
 
+// Class 1 can reach level 2 next, class 2 level 3; only those two buttons
+// carry the arrow, and only at tutorial progress 5.
+TEST_F(ClassPage, TheTutorialArrowPointsAtEveryNextLevelAtProgressFive) {
+    const struct {
+        bool tutorialEnd;
+        int progress;
+        bool arrows;
+    } cases[] = {{false, 5, true}, {false, 4, false}, {false, 6, false}, {true, 5, false}};
+    store()->setIntegerForKey("reincarnation_cnt", 2);
+    own(1, 1, 1);
+    own(2, 10, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "end " << c.tutorialEnd << " progress " << c.progress);
+        store()->setBoolForKey("tutorial_end", c.tutorialEnd);
+        store()->setIntegerForKey("tutorial_progress", c.progress);
+        ClassScene* scene = build();
+        ASSERT_NE(scene, nullptr);
+        for (int n = 1; n <= 2; ++n) {
+            for (int i = 1; i <= 4; ++i) {
+                Button* button = rowButton(scene, n, i);
+                ASSERT_NE(button, nullptr);
+                const bool next = (n == 1 && i == 2) || (n == 2 && i == 3);
+                if (c.arrows && next)
+                    expectArrow(button, 180, engine::Vec2(button->getContentSize().width * 0.5f, 220));
+                else
+                    EXPECT_EQ(arrowOf(button), nullptr) << "class " << n << " level " << i;
+            }
+        }
+    }
+}
+
 TEST_F(ClassPage, EveryButtonOfAnOwnedClassOpensItsDialogAndUnownedRowsDoNothing) {
     store()->setIntegerForKey("reincarnation_cnt", 2);
     own(1, 1, 1);
