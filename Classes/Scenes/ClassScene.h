@@ -17,8 +17,9 @@
 //
 // A reached girl's dialog shares her (Twitter, Facebook, LINE) with a text of
 // her level, the short link of the settings and her picture, a resource of
-// the app. After the tutorial, evolving to level 2 or 4 plays that level's
-// story scene; the scenario player holds the tab raid meanwhile.
+// the app. Evolving to level 2 or 4 plays that level's story scene (with
+// love only once the tutorial has ended, with points always); the scenario
+// player holds the tab raid meanwhile and arms the next one 100 s after it.
 #pragma once
 
 #include <functional>

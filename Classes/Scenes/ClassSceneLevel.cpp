@@ -333,6 +333,7 @@ void ClassScene::addShareButtons(Widget* panel) {
     int x = static_cast<int>(panel->getContentSize().width / 3);
     for (const auto& b : buttons) {
         engine::Ref<Button> button = Button::create(b.file);
+        if (!button) continue;
         button->setName(b.name);
         button->setPosition(engine::Vec2(static_cast<float>(x), 80));
         panel->addChild(button);
