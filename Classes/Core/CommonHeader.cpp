@@ -167,8 +167,10 @@ void Common::updateNaviBarLabel(float) {
 
     if (sceneId == scene_id::record) engine::NotificationCenter::getInstance()->post("updateStatus");
 
-    if (store->getBoolForKey("will_enter_foreground", false) && sceneId >= scene_id::chara &&
-        sceneId <= scene_id::story) {
+    // While an in-scene story plays the raid holds; the mark waits for the
+    // tick after the story has closed, which resumes or re-arms the raid.
+    if (!isScenarioPlaying && store->getBoolForKey("will_enter_foreground", false) &&
+        sceneId >= scene_id::chara && sceneId <= scene_id::story) {
         if (store->getBoolForKey("raid_now", false)) {
             addBatch(1);
             moveEnemy(0);

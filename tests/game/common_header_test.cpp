@@ -294,6 +294,25 @@ TEST_F(HeaderTest, ForegroundDuringARaidBadgesTheHomeTab) {
     EXPECT_TRUE(log.contains("復帰！敵襲撃中!"));
 }
 
+TEST_F(HeaderTest, AStoryHoldsTheForegroundReArmUntilItCloses) {
+    store()->setBoolForKey("will_enter_foreground", true);
+    store()->setBoolForKey("raid_now", false);
+    store()->setIntegerForKey("raid_schedule", 0);
+    engine::Clock::setFixed(kCommonEpoch);
+    TestLayer* layer = tabScene(Common::scene_id::chara);
+    layer->isScenarioPlaying = true;
+    oneTick();
+    EXPECT_FALSE(layer->isScheduled(&Common::addEnemy)) << "no raid armed under the story";
+    EXPECT_EQ(store()->getIntegerForKey("raid_schedule"), 0);
+    EXPECT_TRUE(store()->getBoolForKey("will_enter_foreground"));
+
+    layer->isScenarioPlaying = false;
+    oneTick();
+    EXPECT_TRUE(layer->isScheduled(&Common::addEnemy));
+    EXPECT_EQ(store()->getIntegerForKey("raid_schedule_time"), 100);
+    EXPECT_FALSE(store()->getBoolForKey("will_enter_foreground", true));
+}
+
 TEST_F(HeaderTest, TheHomeScreenKeepsTheForegroundMark) {
     store()->setBoolForKey("will_enter_foreground", true);
     tabScene(Common::scene_id::home);
