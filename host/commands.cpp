@@ -166,9 +166,9 @@ std::map<std::string, CommandSpec>& registry() {
 
 }  // namespace
 
-void registerCommand(CommandSpec spec) {
-    std::string name = spec.name;
-    registry()[name] = std::move(spec);
+void registerCommand(CommandSpec command) {
+    std::string name = command.name;
+    registry()[name] = std::move(command);
 }
 
 const CommandSpec* findCommand(const std::string& name) {

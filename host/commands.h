@@ -28,12 +28,12 @@ struct CommandSpec {
 };
 
 // Adds a command (a later one of the same name replaces the earlier).
-void registerCommand(CommandSpec spec);
+void registerCommand(CommandSpec command);
 // Null when there is no such command.
 const CommandSpec* findCommand(const std::string& name);
 
 struct CommandRegistrar {
-    explicit CommandRegistrar(CommandSpec spec) { registerCommand(std::move(spec)); }
+    explicit CommandRegistrar(CommandSpec command) { registerCommand(std::move(command)); }
 };
 
 // Splits a script line into words; "#" starts a comment, "\"...\"" quotes a
