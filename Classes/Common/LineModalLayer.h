@@ -1,43 +1,10 @@
 // The sticker dialog's modal base: a class of its own that behaves exactly
-// as ModalLayer does. A swallowing touch listener in drawing order, bound to
-// the layer, claims every touch that none of the layer's own controls (drawn
-// above it) takes, so nothing below the layer gets a touch.
+// as ModalLayer does, so nothing below the layer gets a touch.
 #pragma once
 
-#include <string>
+#include "Common/SwallowingLayer.h"
 
-#include "engine/action.h"
-#include "engine/event_dispatcher.h"
-#include "engine/layer.h"
-#include "engine/ref.h"
-
-class LineModalLayer : public engine::Layer {
+class LineModalLayer : public SwallowingLayer {
 public:
     const char* getClassName() const override { return "LineModalLayer"; }
-
-    bool init() override;
-    void onEnter() override;
-    void onExit() override;
-
-    // Claims the touch, so nothing below gets it.
-    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
-    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
-    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
-    void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
-
-    // Adds the layer to the running scene at z-order 0 (showPriority: 10000).
-    virtual void show();
-    virtual void showPriority();
-    // Removes the layer from its parent with clean-up; the second form then
-    // posts the notification.
-    virtual void hide();
-    virtual void hide(const std::string& notification);
-    // Scale to 1 together with a fade to 255, 0.2 s.
-    virtual engine::Ref<engine::Action> createFadeInAction();
-    virtual engine::Ref<engine::Action> createFadeInShowAdAction(const std::string& unused);
-
-    engine::Ref<engine::EventListenerTouchOneByOne> touchListener;
-
-protected:
-    void showAt(int z);
 };

@@ -1,4 +1,4 @@
-#include "Common/LineModalLayer.h"
+#include "Common/SwallowingLayer.h"
 
 #include "engine/action_interval.h"
 #include "engine/director.h"
@@ -6,7 +6,7 @@
 #include "engine/notification_center.h"
 #include "engine/scene.h"
 
-bool LineModalLayer::init() {
+bool SwallowingLayer::init() {
     if (!Layer::init()) return false;
     touchListener = engine::EventListenerTouchOneByOne::create();
     touchListener->setSwallowTouches(true);
@@ -17,7 +17,7 @@ bool LineModalLayer::init() {
     return true;
 }
 
-void LineModalLayer::onEnter() {
+void SwallowingLayer::onEnter() {
     // Shown again after a hide: the listener left with the scene, so it comes back.
     if (touchListener && !touchListener->isRegistered())
         engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
@@ -25,18 +25,18 @@ void LineModalLayer::onEnter() {
     Layer::onEnter();
 }
 
-void LineModalLayer::onExit() {
+void SwallowingLayer::onExit() {
     if (touchListener)
         engine::Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener);
     Layer::onExit();
 }
 
-bool LineModalLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
-void LineModalLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
-void LineModalLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
-void LineModalLayer::onTouchCancelled(engine::Touch*, engine::Event*) {}
+bool SwallowingLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
+void SwallowingLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
+void SwallowingLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
+void SwallowingLayer::onTouchCancelled(engine::Touch*, engine::Event*) {}
 
-void LineModalLayer::showAt(int z) {
+void SwallowingLayer::showAt(int z) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene) {
         engine::log("%s::show: no running scene", getClassName());
@@ -46,22 +46,22 @@ void LineModalLayer::showAt(int z) {
     scene->addChild(this, z);
 }
 
-void LineModalLayer::show() { showAt(0); }
-void LineModalLayer::showPriority() { showAt(10000); }
+void SwallowingLayer::show() { showAt(0); }
+void SwallowingLayer::showPriority() { showAt(10000); }
 
-void LineModalLayer::hide() { removeFromParentAndCleanup(true); }
+void SwallowingLayer::hide() { removeFromParentAndCleanup(true); }
 
-void LineModalLayer::hide(const std::string& notification) {
-    engine::Ref<LineModalLayer> keep(this);
+void SwallowingLayer::hide(const std::string& notification) {
+    engine::Ref<SwallowingLayer> keep(this);
     hide();
     engine::NotificationCenter::getInstance()->post(notification);
 }
 
-engine::Ref<engine::Action> LineModalLayer::createFadeInAction() {
+engine::Ref<engine::Action> SwallowingLayer::createFadeInAction() {
     return engine::Ref<engine::Action>(
         engine::Spawn::create({engine::ScaleTo::create(0.2f, 1.0f), engine::FadeTo::create(0.2f, 255)}));
 }
 
-engine::Ref<engine::Action> LineModalLayer::createFadeInShowAdAction(const std::string&) {
+engine::Ref<engine::Action> SwallowingLayer::createFadeInShowAdAction(const std::string&) {
     return createFadeInAction();
 }
