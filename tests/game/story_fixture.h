@@ -25,7 +25,7 @@ protected:
         CommonFixture::SetUp();
         for (const std::string& sheet : LoadingScene::sheetPaths())
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-        registerTabScenes();
+        ::registerTabScenes();
         game()->normalEndingSeen = false;
         store()->setIntegerForKey("reincarnation_cnt", 8);
         store()->flush();
