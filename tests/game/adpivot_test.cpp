@@ -3,12 +3,6 @@
 // the launch without a network. Also the JSON adapter it reads with.
 #include "Native/AdPivot.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -25,95 +19,15 @@
 #include "engine/http_client.h"
 #include "engine/log.h"
 #include "gameapp_fixture.h"
+#include "loopback_server.h"
 
 namespace {
 
-// One reply per connection on 127.0.0.1, port 0; a negative status hangs up.
-class LoopbackServer {
-public:
-    struct Reply {
-        int status = 200;
-        std::string body;
-    };
+using test_support::closedPort;
+using test_support::LoopbackServer;
 
-    explicit LoopbackServer(std::function<Reply(const std::string& head)> handler)
-        : handler_(std::move(handler)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(fd_, 8);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~LoopbackServer() {
-        stop_ = true;
-        thread_.join();
-        ::close(fd_);
-    }
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-    std::vector<std::string> heads() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return heads_;
-    }
-
-private:
-    void serve() {
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
-            std::string head;
-            char buf[512];
-            while (head.find("\r\n\r\n") == std::string::npos && !stop_) {
-                pollfd q{c, POLLIN, 0};
-                if (::poll(&q, 1, 20) <= 0) continue;
-                ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                head.append(buf, static_cast<size_t>(n));
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                heads_.push_back(head);
-            }
-            const Reply r = handler_(head);
-            if (r.status >= 0) {
-                const std::string out = "HTTP/1.1 " + std::to_string(r.status) +
-                                        " X\r\nContent-Type: application/json\r\nContent-Length: " +
-                                        std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n" +
-                                        r.body;
-                ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
-            }
-            ::close(c);
-        }
-    }
-
-    std::function<Reply(const std::string&)> handler_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> heads_;
-};
-
-int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+// The ad server's replies say they are JSON.
+const char kJsonHeader[] = "Content-Type: application/json\r\n";
 
 std::vector<int> g_statuses;
 void recordStatus(int status) { g_statuses.push_back(status); }
@@ -153,14 +67,16 @@ protected:
     }
     // Loads one reply with that body from a fresh server.
     static int loadReply(const std::string& body, int httpStatus = 200) {
-        LoopbackServer server([&](const std::string&) { return LoopbackServer::Reply{httpStatus, body}; });
+        LoopbackServer server([&](const std::string&) { return LoopbackServer::Reply{httpStatus, body}; },
+                              kJsonHeader);
         load(server.host());
         return g_statuses.empty() ? -1 : g_statuses.back();
     }
 };
 
 TEST_F(AdPivotTest, RequestNamesTheInstallWithEncodedValuesAndCredentials) {
-    LoopbackServer server([](const std::string&) { return LoopbackServer::Reply{200, R"({"status":401})"}; });
+    LoopbackServer server([](const std::string&) { return LoopbackServer::Reply{200, R"({"status":401})"}; },
+                          kJsonHeader);
     engine::LogCapture log;
     load(server.host(), "s3cr:t@x");
     ASSERT_EQ(server.heads().size(), 1u);
