@@ -110,7 +110,9 @@ TEST_F(PrologueTest, TapsWaitForTheTimelineAndEachStepPlaysItsSequence) {
         EXPECT_STREQ(Prologue::sequenceOfStep(c.step), c.sequence) << c.step;
         const char* sound = Prologue::soundOfStep(c.step);
         EXPECT_EQ(sound == nullptr, c.sound == nullptr) << c.step;
-        if (sound && c.sound) EXPECT_TRUE(endsWith(sound, c.sound)) << c.step;
+        if (sound && c.sound) {
+            EXPECT_TRUE(endsWith(sound, c.sound)) << c.step;
+        }
     }
     for (int step : {5, 19}) {
         waitForTap(p);
@@ -153,7 +155,9 @@ TEST_F(PrologueTest, NarrationIsTypedAndATapShowsItWholeOnce) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(p->timeline->textArea->getChildrenCount(), 1u);
     for (int i = 0; i < label->getStringLength(); ++i)
-        if (engine::Sprite* letter = label->getLetter(i)) EXPECT_TRUE(letter->isVisible()) << i;
+        if (engine::Sprite* letter = label->getLetter(i)) {
+            EXPECT_TRUE(letter->isVisible()) << i;
+        }
     run(3);  // the cancelled letters count nothing
     EXPECT_EQ(p->scenarioLineNo, 2);
 
