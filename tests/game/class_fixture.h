@@ -16,53 +16,26 @@
 #include "Scenes/ClassScene.h"
 #include "engine/armature.h"
 #include "engine/audio_engine.h"
-#include "engine/clock.h"
 #include "engine/director.h"
-#include "engine/file_utils.h"
 #include "engine/log.h"
-#include "engine/random.h"
 #include "engine/sprite.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_helper.h"
 #include "engine/user_default.h"
+#include "game_test_env.h"
 
-class ClassFixture : public ::testing::Test {
+class ClassFixture : public GameTestEnv {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir_ = std::filesystem::path(TEST_BINARY_DIR) / "class-tests" / name;
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        director()->reset();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->setWritablePath(dir_.string());
-        engine::FileUtils::getInstance()->setSearchPaths({TEST_RESOURCES});
-        engine::Clock::setFixed(1767225600);
-        engine::Random::seed(7);
-        engine::AudioEngine::getInstance()->reset();
-        GameManager::getInstance()->platform = 1;
-        GameManager::getInstance()->sceneId = 0;
+        makeTestDir("class-tests");
+        resetPlatform(dir_, {TEST_RESOURCES}, 1767225600);
         // A finished tutorial unless a test says otherwise; no raid soon.
         store()->setBoolForKey("tutorial_end", true);
         store()->setIntegerForKey("raid_schedule", 1767225600);
         store()->setIntegerForKey("raid_schedule_time", 100000);
     }
 
-    void TearDown() override {
-        director()->reset();
-        engine::UserDefault::destroyInstance();
-        engine::AudioEngine::getInstance()->reset();
-        engine::Clock::useSystem();
-        GameManager::getInstance()->sceneId = 0;
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-    static engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
-    static engine::Director* director() { return engine::Director::getInstance(); }
+    void TearDown() override { restorePlatform(); }
 
     // Girls owned and level of a class.
     static void own(int classId, int count, int level = 1) {
@@ -80,27 +53,8 @@ protected:
         store()->flush();
         GameManager::getInstance()->sceneId = 2;
         engine::Ref<engine::Scene> scene = ClassScene::createScene();
-        if (director()->getRunningScene())
-            director()->replaceScene(scene);
-        else
-            director()->runWithScene(scene);
-        if (director()->hasPendingScene()) director()->step(0);
-        for (const auto& child : scene->getChildren())
-            if (auto* layer = dynamic_cast<ClassScene*>(child.get())) return layer;
-        return nullptr;
-    }
-
-    // Steps the director in 1/60 s steps for about `seconds`.
-    static void run(double seconds) {
-        const int steps = static_cast<int>(seconds * 60.0 + 0.5);
-        for (int i = 0; i < steps; ++i) director()->step(1.0f / 60.0f);
-    }
-
-    static void tap(engine::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const engine::Vec2 p = engine::ui::worldCenterOf(node);
-        director()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Began, p);
-        director()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Ended, p);
+        runNow(scene);
+        return layerOf<ClassScene>(scene);
     }
 
     static engine::ui::Button* rowButton(ClassScene* scene, int classId, int level) {
@@ -158,6 +112,4 @@ protected:
         auto* sprite = widget ? dynamic_cast<engine::Sprite*>(widget->getChildByTag(tag)) : nullptr;
         return sprite ? sprite->getSpriteFrameName() : std::string();
     }
-
-    std::filesystem::path dir_;
 };

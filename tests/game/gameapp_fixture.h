@@ -15,6 +15,7 @@
 #include "engine/file_utils.h"
 #include "engine/random.h"
 #include "engine/user_default.h"
+#include "game_test_env.h"
 
 // 2026-01-01 00:00:00 UTC, 09:00 in Japan.
 constexpr int64_t kNewYear = 1767225600;
@@ -24,16 +25,10 @@ constexpr int64_t japanTimeOnNewYear(int h, int m, int s = 0) {
     return kNewYear - 32400 + h * 3600 + m * 60 + s;
 }
 
-class CoreFixture : public ::testing::Test {
+class CoreFixture : public GameTestEnv {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir_ = std::filesystem::path(TEST_BINARY_DIR) / "core-tests" / name;
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        makeTestDir("core-tests");
         engine::UserDefault::destroyInstance();
         engine::FileUtils::getInstance()->setWritablePath(dir_.string());
         engine::FileUtils::getInstance()->setSearchPaths({dir_.string()});
@@ -47,8 +42,6 @@ protected:
         engine::UserDefault::destroyInstance();
         engine::Clock::useSystem();
     }
-
-    engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
 
     // Flushes, closes and opens the store again, as a new process would.
     void restart() {
@@ -68,6 +61,4 @@ protected:
                       "<key>" + id + "</key><dict><key>effect_mag</key><real>" + effectMag +
                       "</real></dict></dict></dict></dict></plist>\n");
     }
-
-    std::filesystem::path dir_;
 };

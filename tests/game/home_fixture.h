@@ -17,8 +17,7 @@ class HomeFixture : public CommonFixture {
 protected:
     void SetUp() override {
         CommonFixture::SetUp();
-        for (const std::string& sheet : LoadingScene::sheetPaths())
-            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        loadSheets();
         Common::setSceneFactory(Common::scene_id::home, &MainScene::createScene);
         store()->setBoolForKey("tutorial_end", true);
         store()->setIntegerForKey("reincarnation_cnt", 8);
@@ -37,13 +36,7 @@ protected:
         return homeLayer();
     }
 
-    static MainScene* homeLayer() {
-        engine::Scene* scene = director()->getRunningScene();
-        if (!scene) return nullptr;
-        for (const auto& child : scene->getChildren())
-            if (auto* layer = dynamic_cast<MainScene*>(child.get())) return layer;
-        return nullptr;
-    }
+    static MainScene* homeLayer() { return layerOf<MainScene>(director()->getRunningScene()); }
 
     static engine::Node* find(const std::string& path) {
         return engine::ui::findVisibleNodeByPath(director()->getRunningScene(), path);

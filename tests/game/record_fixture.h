@@ -17,40 +17,23 @@
 #include "Core/GameManager.h"
 #include "Scenes/RecordScene.h"
 #include "engine/audio_engine.h"
-#include "engine/clock.h"
 #include "engine/director.h"
-#include "engine/file_utils.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/notification_center.h"
-#include "engine/random.h"
 #include "engine/sprite.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_helper.h"
 #include "engine/user_default.h"
+#include "game_test_env.h"
 
 constexpr int64_t kRecordEpoch = 1767225600;  // 2026-01-01 00:00:00 UTC
 
-class RecordFixture : public ::testing::Test {
+class RecordFixture : public GameTestEnv {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir_ = std::filesystem::path(TEST_BINARY_DIR) / "record-tests" / name;
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "save");
-        std::filesystem::create_directories(dir_ / "overlay" / "cocostudio");
-        director()->reset();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->setWritablePath((dir_ / "save").string());
-        engine::FileUtils::getInstance()->setSearchPaths({(dir_ / "overlay").string(), TEST_RESOURCES});
-        engine::Clock::setFixed(kRecordEpoch);
-        engine::Random::seed(7);
-        engine::AudioEngine::getInstance()->reset();
-        game()->platform = 1;
-        game()->sceneId = 0;
+        makeTestDir("record-tests", {"save", "overlay/cocostudio"});
+        resetPlatform(dir_ / "save", {(dir_ / "overlay").string(), TEST_RESOURCES}, kRecordEpoch);
         for (int id = 1; id <= 5; ++id) Common::setSceneFactory(id, nullptr);
         // A finished tutorial and eight classes in play; no raid soon.
         store()->setBoolForKey("tutorial_end", true);
@@ -60,20 +43,9 @@ protected:
     }
 
     void TearDown() override {
-        director()->reset();
+        restorePlatform();
         for (int id = 1; id <= 5; ++id) Common::setSceneFactory(id, nullptr);
-        engine::UserDefault::destroyInstance();
-        engine::AudioEngine::getInstance()->reset();
-        engine::Clock::useSystem();
-        game()->sceneId = 0;
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
-
-    static engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
-    static engine::Director* director() { return engine::Director::getInstance(); }
-    static GameManager* game() { return GameManager::getInstance(); }
-    static engine::NotificationCenter* center() { return engine::NotificationCenter::getInstance(); }
 
     // A layout file searched before the bundled one of the same name.
     void overlay(const std::string& name, const std::string& json) {
@@ -85,27 +57,8 @@ protected:
         store()->flush();
         game()->sceneId = Common::scene_id::record;
         engine::Ref<engine::Scene> scene = RecordScene::createScene();
-        if (director()->getRunningScene())
-            director()->replaceScene(scene);
-        else
-            director()->runWithScene(scene);
-        if (director()->hasPendingScene()) director()->step(0);
-        for (const auto& child : scene->getChildren())
-            if (auto* layer = dynamic_cast<RecordScene*>(child.get())) return layer;
-        return nullptr;
-    }
-
-    // Steps the director in 1/60 s steps for about `seconds`.
-    static void run(double seconds) {
-        const int steps = static_cast<int>(seconds * 60.0 + 0.5);
-        for (int i = 0; i < steps; ++i) director()->step(1.0f / 60.0f);
-    }
-
-    static void tap(engine::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const engine::Vec2 p = engine::ui::worldCenterOf(node);
-        director()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Began, p);
-        director()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Ended, p);
+        runNow(scene);
+        return layerOf<RecordScene>(scene);
     }
 
     // ---- what the screen shows ----
@@ -158,24 +111,8 @@ protected:
     }
 
     // ---- sounds ----
-    static int effectCount(int n) {
-        engine::RecordingAudioBackend* rec = engine::AudioEngine::getInstance()->recorder();
-        if (!rec) return 0;
-        const std::string suffix = "se_" + std::to_string(n) + ".mp3";
-        int count = 0;
-        for (const auto& call : rec->callsOf("playEffect"))
-            if (call.path.size() >= suffix.size() &&
-                call.path.compare(call.path.size() - suffix.size(), suffix.size(), suffix) == 0)
-                ++count;
-        return count;
-    }
     static std::vector<engine::RecordingAudioBackend::Call> musicCalls(const char* op) {
         engine::RecordingAudioBackend* rec = engine::AudioEngine::getInstance()->recorder();
         return rec ? rec->callsOf(op) : std::vector<engine::RecordingAudioBackend::Call>{};
     }
-    static void clearSounds() {
-        if (engine::RecordingAudioBackend* rec = engine::AudioEngine::getInstance()->recorder()) rec->clear();
-    }
-
-    std::filesystem::path dir_;
 };

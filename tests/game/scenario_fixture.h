@@ -17,14 +17,12 @@
 #include "Core/Common.h"
 #include "Core/GameManager.h"
 #include "engine/audio_engine.h"
-#include "engine/clock.h"
 #include "engine/director.h"
-#include "engine/file_utils.h"
 #include "engine/label.h"
 #include "engine/notification_center.h"
-#include "engine/random.h"
 #include "engine/ui/ui_helper.h"
 #include "engine/user_default.h"
+#include "game_test_env.h"
 
 // 2026-01-01 00:00:00 UTC.
 constexpr int64_t kScenarioEpoch = 1767225600;
@@ -35,49 +33,23 @@ public:
     const char* getClassName() const override { return "ScenarioLayerUnderTest"; }
 };
 
-class ScenarioFixture : public ::testing::Test {
+class ScenarioFixture : public GameTestEnv {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir_ = std::filesystem::path(TEST_BINARY_DIR) / "scenario-tests" / name;
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "save");
-
-        engine::Director::getInstance()->reset();
-        engine::UserDefault::destroyInstance();
-        files()->setWritablePath((dir_ / "save").string());
-        files()->setSearchPaths({TEST_RESOURCES});
-        engine::Clock::setFixed(kScenarioEpoch);
-        engine::Random::seed(7);
-        engine::AudioEngine::getInstance()->reset();
-        game()->platform = 1;
-        game()->sceneId = 0;
+        makeTestDir("scenario-tests", {"save"});
+        resetPlatform(dir_ / "save", {TEST_RESOURCES}, kScenarioEpoch);
         game()->leftCharacter.clear();
         game()->rightCharacter.clear();
         for (int id = 1; id <= 5; ++id) Common::setSceneFactory(id, nullptr);
     }
 
     void TearDown() override {
-        engine::Director::getInstance()->reset();
+        restorePlatform();
         for (int id = 1; id <= 5; ++id) Common::setSceneFactory(id, nullptr);
-        engine::UserDefault::destroyInstance();
-        engine::AudioEngine::getInstance()->reset();
-        engine::Clock::useSystem();
-        game()->platform = 1;
-        game()->sceneId = 0;
         game()->leftCharacter.clear();
         game()->rightCharacter.clear();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
-    static engine::FileUtils* files() { return engine::FileUtils::getInstance(); }
-    static engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
-    static GameManager* game() { return GameManager::getInstance(); }
-    static engine::Director* director() { return engine::Director::getInstance(); }
     static engine::EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
 
     // Sets the scene id, builds a scene with one test layer and runs it.
@@ -86,11 +58,7 @@ protected:
         engine::Ref<engine::Scene> scene = engine::Scene::create();
         engine::Ref<ScenarioLayerUnderTest> layer = engine::createNode<ScenarioLayerUnderTest>();
         scene->addChild(layer);
-        if (director()->getRunningScene())
-            director()->replaceScene(scene);
-        else
-            director()->runWithScene(scene);
-        if (director()->hasPendingScene()) director()->step(0);
+        runNow(scene);
         return layer.get();
     }
 
@@ -114,21 +82,10 @@ protected:
         layer->settings["scenario"] = scenario;
     }
 
-    // Steps the director in 1/60 s steps for about `seconds`.
-    static void run(double seconds) {
-        const int steps = static_cast<int>(seconds * 60.0 + 0.5);
-        for (int i = 0; i < steps; ++i) director()->step(1.0f / 60.0f);
-    }
-    static void stepMicros(int64_t us) { director()->stepMicros(us); }
-
     // A touch began and ended at the point (default: the screen's middle).
     static void tapAt(const engine::Vec2& p = engine::Vec2(320, 700)) {
         dispatcher()->dispatchTouch(engine::TouchPhase::Began, p);
         dispatcher()->dispatchTouch(engine::TouchPhase::Ended, p);
-    }
-    static void tap(engine::Node* node) {
-        ASSERT_NE(node, nullptr);
-        tapAt(engine::ui::worldCenterOf(node));
     }
 
     static engine::Node* scenarioRoot(Common* layer) {
@@ -165,24 +122,10 @@ protected:
             return rec->callsOf(op);
         return {};
     }
-    static bool endsWith(const std::string& s, const std::string& suffix) {
-        return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-    }
-    static int effectCount(int n) {
-        int count = 0;
-        for (const auto& call : soundCalls("playEffect"))
-            if (endsWith(call.path, "se_" + std::to_string(n) + ".mp3")) ++count;
-        return count;
-    }
     static int musicCount(int n) {
         int count = 0;
         for (const auto& call : soundCalls("playMusic"))
             if (endsWith(call.path, "bgm_" + std::to_string(n) + ".mp3")) ++count;
         return count;
     }
-    static void clearSounds() {
-        if (engine::RecordingAudioBackend* rec = engine::AudioEngine::getInstance()->recorder()) rec->clear();
-    }
-
-    std::filesystem::path dir_;
 };

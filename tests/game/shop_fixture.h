@@ -16,37 +16,21 @@
 #include "Core/PointManager.h"
 #include "Scenes/ShopScene.h"
 #include "engine/audio_engine.h"
-#include "engine/clock.h"
 #include "engine/director.h"
-#include "engine/file_utils.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/notification_center.h"
-#include "engine/random.h"
 #include "engine/sprite.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_helper.h"
 #include "engine/user_default.h"
+#include "game_test_env.h"
 
-class ShopFixture : public ::testing::Test {
+class ShopFixture : public GameTestEnv {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir_ = std::filesystem::path(TEST_BINARY_DIR) / "shop-tests" / name;
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        director()->reset();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->setWritablePath(dir_.string());
-        engine::FileUtils::getInstance()->setSearchPaths({TEST_RESOURCES});
-        engine::Clock::setFixed(1767225600);
-        engine::Random::seed(7);
-        engine::AudioEngine::getInstance()->reset();
-        GameManager::getInstance()->platform = 1;
-        GameManager::getInstance()->sceneId = 0;
+        makeTestDir("shop-tests");
+        resetPlatform(dir_, {TEST_RESOURCES}, 1767225600);
         // A finished tutorial, two rows of classes, the launch's defence cap;
         // no raid soon.
         store()->setBoolForKey("tutorial_end", true);
@@ -56,18 +40,8 @@ protected:
         store()->setIntegerForKey("raid_schedule_time", 100000);
     }
 
-    void TearDown() override {
-        director()->reset();
-        engine::UserDefault::destroyInstance();
-        engine::AudioEngine::getInstance()->reset();
-        engine::Clock::useSystem();
-        GameManager::getInstance()->sceneId = 0;
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    void TearDown() override { restorePlatform(); }
 
-    static engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
-    static engine::Director* director() { return engine::Director::getInstance(); }
     static int integer(const char* key) { return store()->getIntegerForKey(key, 0); }
     static void setLove(const std::string& amount) { store()->setStringForKey("current_count", amount); }
     static std::string love() { return store()->getStringForKey("current_count", "0"); }
@@ -79,27 +53,8 @@ protected:
         store()->flush();
         GameManager::getInstance()->sceneId = 3;
         engine::Ref<engine::Scene> scene = ShopScene::createScene();
-        if (director()->getRunningScene())
-            director()->replaceScene(scene);
-        else
-            director()->runWithScene(scene);
-        if (director()->hasPendingScene()) director()->step(0);
-        for (const auto& child : scene->getChildren())
-            if (auto* layer = dynamic_cast<ShopScene*>(child.get())) return layer;
-        return nullptr;
-    }
-
-    // Steps the director in 1/60 s steps for about `seconds`.
-    static void run(double seconds) {
-        const int steps = static_cast<int>(seconds * 60.0 + 0.5);
-        for (int i = 0; i < steps; ++i) director()->step(1.0f / 60.0f);
-    }
-
-    static void tap(engine::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const engine::Vec2 p = engine::ui::worldCenterOf(node);
-        director()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Began, p);
-        director()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Ended, p);
+        runNow(scene);
+        return layerOf<ShopScene>(scene);
     }
 
     // Scrolls the page so that the node's centre is at the list's centre.
@@ -193,6 +148,4 @@ protected:
         setSetting(map, std::vector<std::string>(path.begin(), path.end() - 1),
                    engine::Value(std::move(copy)));
     }
-
-    std::filesystem::path dir_;
 };
