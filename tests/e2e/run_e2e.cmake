@@ -12,8 +12,9 @@ if(EXISTS "${_dir}/${_name}.args")
   string(STRIP "${_extra}" _extra)
   separate_arguments(_args UNIX_COMMAND "${_extra}")
 endif()
+# Raid dates are local time: the same zone everywhere.
 execute_process(
-  COMMAND "${GAME}" --headless --script "${SCRIPT}" --resources "${RESOURCES}"
+  COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC "${GAME}" --headless --script "${SCRIPT}" --resources "${RESOURCES}"
           --save-dir "${WORK}" ${_args}
   OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc)
 file(WRITE "${WORK}/actual.txt" "${_out}")
