@@ -134,6 +134,17 @@ private:
     static void revealButton(engine::ui::Widget* button);
 
     // ---- dialog helpers ----
+    // A fresh Dialog.json, also in `dialog`, with its panel and plate in
+    // imgDialog and imgLabel (a missing panel is logged). The caller holds
+    // the layout until presentDialog adds it.
+    engine::Ref<engine::ui::Widget> openDialogLayout();
+    // The close button bound; the layout added to the screen and shown.
+    void presentDialog(const engine::Ref<engine::ui::Widget>& root, engine::ui::Widget* panel);
+    // The points price on the heart button (number anchored at y `anchorY`),
+    // locked while the balance is short; the button shown.
+    void showPointsPrice(engine::ui::Button* heart, int price, float anchorY);
+    // The love button shown locked, centred on the panel.
+    void showLockedLoveButton(engine::ui::Widget* panel);
     engine::Ref<engine::Label> dialogLabel(const std::string& text, int size) const;
     // The price line's love icon on the panel, left of the centred line.
     void addHeartIcon(engine::ui::Widget* panel, engine::Label* priceLine, float y,

@@ -56,7 +56,7 @@ void ClassScene::addHeartIcon(Widget* panel, engine::Label* priceLine, float y, 
     panel->addChild(icon, 2, node_tag::love_icon);
 }
 
-void ClassScene::createClassListDialog(int classId, int level) {
+engine::Ref<Widget> ClassScene::openDialogLayout() {
     removeChildByTag(node_tag::dialog);
     engine::Ref<Widget> root =
         engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("cocostudio/Dialog.json");
@@ -65,10 +65,50 @@ void ClassScene::createClassListDialog(int classId, int level) {
     Widget* panel = childWidget(root, "imgDialog");
     imgDialog = panel;
     imgLabel = childWidget(panel, "imgLabel");
-    if (!panel) {
-        engine::log("ClassScene: cocostudio/Dialog.json has no imgDialog");
-        return;
+    if (!panel) engine::log("ClassScene: cocostudio/Dialog.json has no imgDialog");
+    return root;
+}
+
+void ClassScene::presentDialog(const engine::Ref<Widget>& root, Widget* panel) {
+    btnClose = childButton(panel, "btnClose");
+    if (Button* close = btnClose.get())
+        close->addTouchEventListener(
+            [this](engine::RefCounted* sender, TouchType type) { closeDialogEvent(sender, type); });
+
+    addChild(root, z_order::dialog, node_tag::dialog);
+    showDialog();
+}
+
+void ClassScene::showPointsPrice(Button* heart, int price, float anchorY) {
+    const engine::Size hs = heart->getContentSize();
+    engine::Ref<engine::Label> points = dialogLabel(std::to_string(price), 35);
+    points->setAnchorPoint(engine::Vec2(0, anchorY));
+    points->setPosition(engine::Vec2(hs.width * 0.5f + 10, hs.height * 0.5f + 3));
+    points->setAlignment(engine::TextHAlignment::LEFT);
+    points->setColor(engine::Color3B::BLACK);
+    points->setWidth(hs.width);
+    heart->addChild(points, 2, node_tag::dialog_text);
+    if (common::PointManager::getPoint() < price) {
+        showLock(heart);
+        heart->setEnabled(false);
     }
+    heart->setVisible(true);
+}
+
+void ClassScene::showLockedLoveButton(Widget* panel) {
+    btnAction = childButton(panel, "btnPowerUp");
+    if (Button* love = btnAction.get()) {
+        showLock(love);
+        love->setEnabled(false);
+        love->setVisible(true);
+        love->setPositionX(panel->getContentSize().width * 0.5f);
+    }
+}
+
+void ClassScene::createClassListDialog(int classId, int level) {
+    engine::Ref<Widget> root = openDialogLayout();
+    Widget* panel = imgDialog.get();
+    if (!panel) return;
 
     const int current = classLevel(classId);
     classEntry = classLevelEntry(classId, level);
@@ -88,14 +128,7 @@ void ClassScene::createClassListDialog(int classId, int level) {
     const bool reached = current >= level;
     picture->setVisible(reached);
     placeholder->setVisible(!reached);
-
-    btnClose = childButton(panel, "btnClose");
-    if (Button* close = btnClose.get())
-        close->addTouchEventListener(
-            [this](engine::RefCounted* sender, TouchType type) { closeDialogEvent(sender, type); });
-
-    addChild(root, z_order::dialog, node_tag::dialog);
-    showDialog();
+    presentDialog(root, panel);
 }
 
 void ClassScene::setLabelClassListDialog(int classId, int level) {
@@ -146,19 +179,7 @@ void ClassScene::setLabelClassListDialog(int classId, int level) {
 
         const int price = engine::lookup(classEntry, {"price"}).asInt();
         if (Button* heart = btnHeart.get()) {
-            const engine::Size hs = heart->getContentSize();
-            engine::Ref<engine::Label> points = dialogLabel(std::to_string(price), 35);
-            points->setAnchorPoint(engine::Vec2(0, 0.5f));
-            points->setPosition(engine::Vec2(hs.width * 0.5f + 10, hs.height * 0.5f + 3));
-            points->setAlignment(engine::TextHAlignment::LEFT);
-            points->setColor(engine::Color3B::BLACK);
-            points->setWidth(hs.width);
-            heart->addChild(points, 2, node_tag::dialog_text);
-            if (common::PointManager::getPoint() < price) {
-                showLock(heart);
-                heart->setEnabled(false);
-            }
-            heart->setVisible(true);
+            showPointsPrice(heart, price, 0.5f);
             heart->addTouchEventListener([this, price, classId, level](engine::RefCounted*, TouchType t) {
                 if (t == TouchType::ENDED) classPointsEvolution(price, classId, level);
             });
@@ -168,13 +189,7 @@ void ClassScene::setLabelClassListDialog(int classId, int level) {
         const int64_t unlock = unlockOf(classEntry);
         lockHint = formatText(settingText({"classes", "dialog_text4"}),
                               {firstName, numberFormat(unlock, settingText({"common", "class_unit"}))});
-        btnAction = childButton(panel, "btnPowerUp");
-        if (Button* love = btnAction.get()) {
-            showLock(love);
-            love->setEnabled(false);
-            love->setVisible(true);
-            love->setPositionX(size.width * 0.5f);
-        }
+        showLockedLoveButton(panel);
     }
 
     const int lineHeight = getLineHeight(25) + 4;

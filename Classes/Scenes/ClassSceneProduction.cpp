@@ -3,14 +3,12 @@
 #include <string>
 
 #include "Core/Amount.h"
-#include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
 #include "Native/GoogleAnalytics.h"
 #include "Scenes/ClassScene.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
-#include "engine/ui/layout_reader.h"
 #include "engine/user_default.h"
 
 using engine::ui::Button;
@@ -21,16 +19,8 @@ namespace {
 using TouchType = Widget::TouchEventType;
 const engine::Color3B kCoverTint(49, 29, 16);
 
-Widget* childWidget(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
-}
-
 Button* childButton(engine::Node* parent, const char* name) {
     return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
-
-void showLock(Button* button) {
-    if (Widget* lock = childWidget(button, "imgLock")) lock->setVisible(true);
 }
 
 }  // namespace
@@ -103,18 +93,9 @@ void ClassScene::setBtnEvent() {
 }
 
 void ClassScene::createProductionDialog(int item) {
-    removeChildByTag(node_tag::dialog);
-    engine::Ref<Widget> root =
-        engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("cocostudio/Dialog.json");
-    positionFillDefference(root);
-    dialog = root;
-    Widget* panel = childWidget(root, "imgDialog");
-    imgDialog = panel;
-    imgLabel = childWidget(panel, "imgLabel");
-    if (!panel) {
-        engine::log("ClassScene: cocostudio/Dialog.json has no imgDialog");
-        return;
-    }
+    engine::Ref<Widget> root = openDialogLayout();
+    Widget* panel = imgDialog.get();
+    if (!panel) return;
 
     const int level = store->getIntegerForKey("fecundity_level", 1);
     setLabelProductionDialog(item);
@@ -138,14 +119,7 @@ void ClassScene::createProductionDialog(int item) {
     else
         picture->setVisible(true);
     panel->addChild(picture, 2, node_tag::dialog_picture);
-
-    btnClose = childButton(panel, "btnClose");
-    if (Button* close = btnClose.get())
-        close->addTouchEventListener(
-            [this](engine::RefCounted* sender, TouchType type) { closeDialogEvent(sender, type); });
-
-    addChild(root, z_order::dialog, node_tag::dialog);
-    showDialog();
+    presentDialog(root, panel);
 }
 
 void ClassScene::setLabelProductionDialog(int item) {
@@ -179,19 +153,7 @@ void ClassScene::setLabelProductionDialog(int item) {
         }
         const int price = engine::lookup(entry, {"price"}).asInt();
         if (Button* heart = btnHeart.get()) {
-            const engine::Size hs = heart->getContentSize();
-            engine::Ref<engine::Label> points = dialogLabel(std::to_string(price), 35);
-            points->setAnchorPoint(engine::Vec2(0, 0.75f));
-            points->setPosition(engine::Vec2(hs.width * 0.5f + 10, hs.height * 0.5f + 3));
-            points->setAlignment(engine::TextHAlignment::LEFT);
-            points->setColor(engine::Color3B::BLACK);
-            points->setWidth(hs.width);
-            heart->addChild(points, 2, node_tag::dialog_text);
-            if (common::PointManager::getPoint() < price) {
-                showLock(heart);
-                heart->setEnabled(false);
-            }
-            heart->setVisible(true);
+            showPointsPrice(heart, price, 0.75f);
             heart->addTouchEventListener([this, price, item, level, entry](engine::RefCounted*, TouchType t) {
                 if (t == TouchType::ENDED) productionPointsEvolution(price, item, level, entry);
             });
@@ -199,13 +161,7 @@ void ClassScene::setLabelProductionDialog(int item) {
     } else {
         title = settingText({"classes", "unknow"});
         priceLine = formatText(settingText({"production", "dialog_text2"}), {unlock});
-        btnAction = childButton(panel, "btnPowerUp");
-        if (Button* love = btnAction.get()) {
-            showLock(love);
-            love->setEnabled(false);
-            love->setVisible(true);
-            love->setPositionX(size.width * 0.5f);
-        }
+        showLockedLoveButton(panel);
     }
 
     if (Widget* plate = imgLabel.get()) {
