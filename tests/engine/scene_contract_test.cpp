@@ -159,6 +159,35 @@ TEST_F(ContractTest, ATimerCountsTheStepItIsScheduledBeforeOrAtTheStartOf) {
     }
 }
 
+// A scene built ahead of its turn: nothing on it runs until it enters; the
+// outgoing scene stands still under the fade, then its timers end.
+TEST_F(ContractTest, TimersAndActionsRunOnlyInTheRunningSceneThroughAFade) {
+    int oldTicks = 0, newTicks = 0;
+    scene->schedule([&](float) { ++oldTicks; }, 0.1f, "old");
+    auto next = Scene::create();
+    auto mover = addNode(next.get());
+    mover->runAction(MoveBy::create(1.f, Vec2(100, 0)));
+    next->schedule([&](float) { ++newTicks; }, 0.1f, "new");
+    steps(10, kTenth);
+    EXPECT_EQ(oldTicks, 10);
+    EXPECT_EQ(newTicks, 0);
+    EXPECT_EQ(mover->getPositionX(), 0.f);
+
+    director->replaceScene(TransitionFade::create(0.5f, next));
+    steps(5, kTenth);  // the whole fade: the incoming scene runs from its first step
+    EXPECT_EQ(oldTicks, 10);
+    EXPECT_EQ(newTicks, 5);
+    EXPECT_FLOAT_EQ(mover->getPositionX(), 50.f);
+    EXPECT_TRUE(scene->isScheduled("old")) << "frozen under the fade, not yet ended";
+
+    director->stepMicros(kTenth);  // the incoming scene takes over
+    EXPECT_EQ(director->getRunningScene(), next.get());
+    EXPECT_FALSE(scene->isScheduled("old"));
+    EXPECT_EQ(oldTicks, 10);
+    EXPECT_EQ(newTicks, 6);
+    EXPECT_FLOAT_EQ(mover->getPositionX(), 60.f);
+}
+
 // ---- actions ----
 
 TEST_F(ContractTest, IntervalActionsAreHalfwayAtHalfTheirDuration) {
