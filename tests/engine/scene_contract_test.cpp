@@ -240,7 +240,8 @@ TEST_F(ContractTest, IntervalActionsAreHalfwayAtHalfTheirDuration) {
          [](Node* n) { EXPECT_TRUE(n->getPosition().fuzzyEquals(Vec2(100, 10), 1e-3f)); }},
         {"Spawn: the short one is over", none,
          [] {
-             return Ref<Action>(Spawn::create({MoveBy::create(1.f, Vec2(100, 0)), FadeOut::create(0.5f)}).get());
+             return Ref<Action>(
+                 Spawn::create({MoveBy::create(1.f, Vec2(100, 0)), FadeOut::create(0.5f)}).get());
          },
          [](Node* n) {
              EXPECT_FLOAT_EQ(n->getPositionX(), 50.f);
@@ -360,21 +361,28 @@ TEST_F(ContractTest, SceneGraphListenersRemovedInsideATouchGetNothingMore) {
         Strings expected;
     };
     const Case cases[] = {
-        {"node removed at began", TouchPhase::Began, [](EventDispatcher*, Node* b,
-                                                        EventListener*) { b->removeFromParent(); },
+        {"node removed at began",
+         TouchPhase::Began,
+         [](EventDispatcher*, Node* b, EventListener*) { b->removeFromParent(); },
          {"top:began", "top:moved", "top:ended"}},
-        {"node removed without clean-up at began", TouchPhase::Began,
+        {"node removed without clean-up at began",
+         TouchPhase::Began,
          [](EventDispatcher*, Node* b, EventListener*) { b->removeFromParentAndCleanup(false); },
          {"top:began", "top:moved", "top:ended"}},
-        {"listeners of the node removed at began", TouchPhase::Began,
+        {"listeners of the node removed at began",
+         TouchPhase::Began,
          [](EventDispatcher* d, Node* b, EventListener*) { d->removeEventListenersForTarget(b); },
          {"top:began", "top:moved", "top:ended"}},
-        {"listener disabled at began", TouchPhase::Began,
-         [](EventDispatcher*, Node*, EventListener* l) { l->setEnabled(false); }, {"top:began", "top:moved", "top:ended"}},
-        {"node removed at moved", TouchPhase::Moved,
+        {"listener disabled at began",
+         TouchPhase::Began,
+         [](EventDispatcher*, Node*, EventListener* l) { l->setEnabled(false); },
+         {"top:began", "top:moved", "top:ended"}},
+        {"node removed at moved",
+         TouchPhase::Moved,
          [](EventDispatcher*, Node* b, EventListener*) { b->removeFromParent(); },
          {"top:began", "bottom:began", "top:moved", "top:ended"}},
-        {"listener removed at ended", TouchPhase::Ended,
+        {"listener removed at ended",
+         TouchPhase::Ended,
          [](EventDispatcher* d, Node*, EventListener* l) { d->removeEventListener(l); },
          {"top:began", "bottom:began", "top:moved", "bottom:moved", "top:ended"}},
     };

@@ -48,7 +48,8 @@ TEST_F(UiContractTest, JumpToTopIsExactAfterEveryOtherMove) {
     struct Sizes {
         float height, inner;
     };
-    const Sizes sizes[] = {{731.3f, 2000.7f}, {0.1f, 0.3f}, {568.45f, 1136.9f}, {100.f, 100.f}, {333.3f, 99999.9f}};
+    const Sizes sizes[] = {
+        {731.3f, 2000.7f}, {0.1f, 0.3f}, {568.45f, 1136.9f}, {100.f, 100.f}, {333.3f, 99999.9f}};
     for (const Sizes& s : sizes) {
         SCOPED_TRACE(s.inner);
         Ref<ScrollView> view = ScrollView::create();
@@ -118,8 +119,10 @@ TEST_F(UiContractTest, GetLetterIsNullForSpacesNewlinesAndMissingGlyphsWhateverT
     struct {
         int index;
         bool letter;
-    } const cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, false}, {5, true}, {6, false}, {7, true}};
-    for (const auto& c : cases) EXPECT_EQ(label->getLetter(c.index) != nullptr, c.letter) << "index " << c.index;
+    } const cases[] = {{0, true},  {1, false}, {2, false}, {3, false},
+                       {4, false}, {5, true},  {6, false}, {7, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(label->getLetter(c.index) != nullptr, c.letter) << "index " << c.index;
     EXPECT_EQ(label->getStringNumLines(), 2);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
