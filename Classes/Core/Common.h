@@ -448,6 +448,9 @@ private:
     PendingOffer currentOffer() const;
     // Whether the open confirmation still confirms the open dialog's offer.
     bool confirmationIsCurrent() const;
+    // Makes the DialogNormal layout the open dialog: `dialog`, imgDialog,
+    // btnClose, imgLabel, btnYes and btnNo point into it. Returns the panel.
+    engine::ui::Widget* adoptNormalDialog(const engine::Ref<engine::ui::Widget>& root);
     void removeConfirmDialog();
     void watchConfirmDialog(float dt);
     void confirmYes(engine::ui::Button* yes, const std::string& kind);

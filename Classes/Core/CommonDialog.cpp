@@ -54,9 +54,7 @@ void Common::addMessageLabel(engine::ui::Widget* panel, const std::string& messa
     panel->addChild(label);
 }
 
-void Common::createNormalDialog(const std::string& message) {
-    engine::Ref<engine::ui::Widget> root =
-        engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(kDialogLayout);
+engine::ui::Widget* Common::adoptNormalDialog(const engine::Ref<engine::ui::Widget>& root) {
     dialog = root;
     positionFillDefference(root);
     engine::ui::Widget* panel = findAs<engine::ui::Widget>(root, "imgDialog");
@@ -65,6 +63,13 @@ void Common::createNormalDialog(const std::string& message) {
     imgLabel = findAs<engine::ui::Widget>(panel, "imgLabel");
     btnYes = findAs<engine::ui::Button>(panel, "btnYes");
     btnNo = findAs<engine::ui::Button>(panel, "btnNo");
+    return panel;
+}
+
+void Common::createNormalDialog(const std::string& message) {
+    engine::Ref<engine::ui::Widget> root =
+        engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(kDialogLayout);
+    engine::ui::Widget* panel = adoptNormalDialog(root);
     if (engine::ui::Button* yes = btnYes.get()) yes->setVisible(false);
     if (engine::ui::Button* no = btnNo.get()) no->setVisible(false);
     addMessageLabel(panel, message);
@@ -309,14 +314,7 @@ void Common::canNotReleased() {
 void Common::createDialog(int kind, const std::string& message) {
     engine::Ref<engine::ui::Widget> root =
         engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(kDialogLayout);
-    dialog = root;
-    positionFillDefference(root);
-    engine::ui::Widget* panel = findAs<engine::ui::Widget>(root, "imgDialog");
-    imgDialog = panel;
-    btnClose = findAs<engine::ui::Button>(panel, "btnClose");
-    imgLabel = findAs<engine::ui::Widget>(panel, "imgLabel");
-    btnYes = findAs<engine::ui::Button>(panel, "btnYes");
-    btnNo = findAs<engine::ui::Button>(panel, "btnNo");
+    engine::ui::Widget* panel = adoptNormalDialog(root);
     if (engine::ui::Button* close = btnClose.get()) close->setVisible(false);
     addMessageLabel(panel, message);
     if (engine::ui::Button* yes = btnYes.get()) {

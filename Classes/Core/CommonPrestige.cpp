@@ -103,15 +103,8 @@ engine::Ref<engine::ui::Widget> Common::buildYesNoDialog() {
         engine::log("Yes/No dialog: no %s", kDialogLayout);
         return nullptr;
     }
-    dialog = root;
-    positionFillDefference(root);
-    engine::ui::Widget* panel = findAs<engine::ui::Widget>(root, "imgDialog");
-    imgDialog = panel;
-    btnClose = findAs<engine::ui::Button>(panel, "btnClose");
+    adoptNormalDialog(root);
     if (engine::ui::Button* close = btnClose.get()) close->setVisible(false);
-    imgLabel = findAs<engine::ui::Widget>(panel, "imgLabel");
-    btnYes = findAs<engine::ui::Button>(panel, "btnYes");
-    btnNo = findAs<engine::ui::Button>(panel, "btnNo");
     return root;
 }
 
