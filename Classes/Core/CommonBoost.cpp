@@ -5,6 +5,7 @@
 
 #include "Core/Amount.h"
 #include "Core/Common.h"
+#include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -21,16 +22,7 @@ const char* const kDialogLayout = "cocostudio/DialogNormal.json";
 
 using TouchType = engine::ui::Widget::TouchEventType;
 
-engine::Node* findChild(engine::Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (engine::Node* child = root->getChildByName(name)) return child;
-    return root->findByName(name);
-}
-
-template <class T>
-T* findAs(engine::Node* root, const std::string& name) {
-    return dynamic_cast<T*>(findChild(root, name));
-}
+using find_node::findAs;
 
 // Seconds of production that one video is worth; missing reads 1.
 double movieGiftSeconds(const engine::ValueMap& settings) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Core/Common.h"
+#include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "engine/action.h"
@@ -19,16 +20,7 @@ const char* const kConfirmWatch = "confirmDialogWatch";
 
 using TouchType = engine::ui::Widget::TouchEventType;
 
-engine::Node* findChild(engine::Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (engine::Node* child = root->getChildByName(name)) return child;
-    return root->findByName(name);
-}
-
-template <class T>
-T* findAs(engine::Node* root, const std::string& name) {
-    return dynamic_cast<T*>(findChild(root, name));
-}
+using find_node::findAs;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Core/Common.h"
+#include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
@@ -21,11 +22,7 @@ std::map<int, Common::SceneFactory>& sceneFactories() {
     return factories;
 }
 
-engine::Node* findChild(engine::Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (engine::Node* child = root->getChildByName(name)) return child;
-    return root->findByName(name);
-}
+using find_node::findChild;
 
 using TouchType = engine::ui::Widget::TouchEventType;
 

@@ -4,6 +4,7 @@
 
 #include "Core/Amount.h"
 #include "Core/Common.h"
+#include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Native/LobiInterface.h"
 #include "engine/action.h"
@@ -21,11 +22,7 @@ const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const engine::Color3B kBoostColor(255, 248, 0);
 
 // A direct child of that name, else the first descendant of that name.
-engine::Node* findChild(engine::Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (engine::Node* child = root->getChildByName(name)) return child;
-    return root->findByName(name);
-}
+using find_node::findChild;
 
 engine::Label* labelByTag(engine::Node* parent, int tag) {
     return parent ? dynamic_cast<engine::Label*>(parent->getChildByTag(tag)) : nullptr;

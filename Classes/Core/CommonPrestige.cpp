@@ -24,17 +24,6 @@ const char* const kDialogLayout = "cocostudio/DialogNormal.json";
 
 using TouchType = engine::ui::Widget::TouchEventType;
 
-engine::Node* findChild(engine::Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (engine::Node* child = root->getChildByName(name)) return child;
-    return root->findByName(name);
-}
-
-template <class T>
-T* findAs(engine::Node* root, const std::string& name) {
-    return dynamic_cast<T*>(findChild(root, name));
-}
-
 // Classes in play after r resets: 8, 9, 10, 11, then 12.
 int classesInPlay(int resets) {
     if (resets <= 0) return 8;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Core/Common.h"
+#include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "engine/action.h"
@@ -39,16 +40,7 @@ const int kRaidDelayAfterScenario = 100;
 
 using TouchType = engine::ui::Widget::TouchEventType;
 
-engine::Node* findChild(engine::Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (engine::Node* child = root->getChildByName(name)) return child;
-    return root->findByName(name);
-}
-
-template <class T>
-T* findAs(engine::Node* root, const std::string& name) {
-    return dynamic_cast<T*>(findChild(root, name));
-}
+using find_node::findAs;
 
 // The optional entry of a line map, or null.
 const engine::Value* entry(const engine::ValueMap& map, const char* key) {

@@ -9,6 +9,7 @@
 
 #include "Core/Amount.h"
 #include "Core/Common.h"
+#include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Native/GoogleAnalytics.h"
@@ -31,16 +32,7 @@ const int64_t kTutorialGift = 1500;
 
 using TouchType = engine::ui::Widget::TouchEventType;
 
-engine::Node* findChild(engine::Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (engine::Node* child = root->getChildByName(name)) return child;
-    return root->findByName(name);
-}
-
-template <class T>
-T* findAs(engine::Node* root, const std::string& name) {
-    return dynamic_cast<T*>(findChild(root, name));
-}
+using find_node::findAs;
 
 int64_t plusGift(int64_t value) {
     if (value > std::numeric_limits<int64_t>::max() - kTutorialGift)
