@@ -18,6 +18,7 @@
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/log.h"
 #include "engine/notification_center.h"
 #include "engine/random.h"
 #include "engine/scene.h"
@@ -112,6 +113,14 @@ protected:
     static void tapAt(const engine::Vec2& p) {
         director()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Began, p);
         director()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Ended, p);
+    }
+
+    // Captured log lines that contain the fragment.
+    static int countLines(const engine::LogCapture& log, const std::string& fragment) {
+        int n = 0;
+        for (const auto& l : log.lines())
+            if (l.find(fragment) != std::string::npos) ++n;
+        return n;
     }
 
     static bool endsWith(const std::string& s, const std::string& suffix) {

@@ -13,13 +13,6 @@
 
 namespace {
 
-int countLines(const engine::LogCapture& log, const std::string& fragment) {
-    int n = 0;
-    for (const auto& l : log.lines())
-        if (l.find(fragment) != std::string::npos) ++n;
-    return n;
-}
-
 class LineDialogTest : public CommonFixture {
 protected:
     void SetUp() override {

@@ -18,13 +18,6 @@ namespace {
 const char* const kVideoClosed = "sim_main_menu_prepare_Ad";
 const char* const kReward = "sim_exp_item_present";
 
-int countLines(const engine::LogCapture& log, const std::string& fragment) {
-    int n = 0;
-    for (const auto& l : log.lines())
-        if (l.find(fragment) != std::string::npos) ++n;
-    return n;
-}
-
 class VideoDialogTest : public CommonFixture {
 protected:
     void SetUp() override {
