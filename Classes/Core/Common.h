@@ -478,6 +478,8 @@ private:
     void addDialogLabel(const std::string& text, int size, const engine::Color3B& color, float lineHeight1,
                         float lineHeightOther, const engine::Vec2& position);
     void bindYesNo(const std::function<void()>& onYes);
+    // A promotion named `name` (CommonPromo.cpp): the message; Yes opens storePageUrl.
+    void createStorePageDialog(const char* name, bool developerPage, const std::string& message);
 
     // Tutorial (CommonTutorial.cpp).
     void tutorialOkEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type, int step);

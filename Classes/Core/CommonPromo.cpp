@@ -39,25 +39,18 @@ std::string trimSlash(std::string address) {
 }  // namespace
 
 void Common::createFernLoopDialog(const std::string& message) {
-    engine::Ref<engine::ui::Widget> root = buildYesNoDialog();
-    if (!root) return;
-    root->setName("fernLoopDialog");
-    const std::string url = storePageUrl(true);
-    bindYesNo([url] { OpenUrl::show(url); });
-    if (engine::ui::Widget* panel = imgDialog.get()) {
-        const engine::Size size = panel->getContentSize();
-        addDialogLabel(message, 24, engine::Color3B::BLACK, 51, 31,
-                       engine::Vec2(size.width / 2, size.height - 220));
-    }
-    addChild(root, z_order::dialog, node_tag::dialog);
-    showDialog();
+    createStorePageDialog("fernLoopDialog", true, message);
 }
 
 void Common::createPlumetDialog(const std::string& message) {
+    createStorePageDialog("plumetDialog", false, message);
+}
+
+void Common::createStorePageDialog(const char* name, bool developerPage, const std::string& message) {
     engine::Ref<engine::ui::Widget> root = buildYesNoDialog();
     if (!root) return;
-    root->setName("plumetDialog");
-    const std::string url = storePageUrl(false);
+    root->setName(name);
+    const std::string url = storePageUrl(developerPage);
     bindYesNo([url] { OpenUrl::show(url); });
     if (engine::ui::Widget* panel = imgDialog.get()) {
         const engine::Size size = panel->getContentSize();
