@@ -186,13 +186,17 @@ void Common::tutorialGift() {
 
     ext::GoogleAnalytics::trackEvent("RESULT", "END", "チュートリアル", 0);
 
+    // The tabs are open now, so the player may leave before the delay runs:
+    // the tutorial ends here, only the first story waits for the delay (it
+    // ends with this scene). Ended later, a scene change left it at step 8
+    // for good, on a footer whose tabs every new scene disables.
+    finishTutorial();
     runAction(engine::Sequence::create(
-        {engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { finishTutorial(); })}));
+        {engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { scenarioStart(1, 2); })}));
 }
 
 void Common::finishTutorial() {
     store->setIntegerForKey("tutorial_progress", 0);
     store->setBoolForKey("tutorial_end", true);
     store->flush();
-    scenarioStart(1, 2);
 }

@@ -174,18 +174,19 @@ TEST_F(TutorialTest, StepEightGivesFifteenHundredAndEndsTheTutorialWithTheFirstS
     store()->setStringForKey("current_count", "150.750000");
     store()->setStringForKey("total_count", "150");
     openAndConfirm(8);
-    EXPECT_EQ(store()->getIntegerForKey("tutorial_progress", 0), 8);
     EXPECT_EQ(store()->getStringForKey("current_count", ""), "1650");
     EXPECT_EQ(store()->getStringForKey("total_count", ""), "1650");
     for (engine::ui::Button* tab :
          {layer_->btnHome.get(), layer_->btnChara.get(), layer_->btnShop.get(), layer_->btnRecord.get()})
         EXPECT_TRUE(tab->isEnabled());
     EXPECT_FALSE(layer_->btnRecommend->isEnabled()) << "the story tab waits for the next footer";
-    EXPECT_FALSE(store()->getBoolForKey("tutorial_end", false));
-
-    stepMicros(500000);
+    // The tabs are open at once, so the tutorial has ended at once: a tab
+    // tapped before the first scene starts must not leave it at step 8.
     EXPECT_EQ(store()->getIntegerForKey("tutorial_progress", -1), 0);
     EXPECT_TRUE(store()->getBoolForKey("tutorial_end", false));
+    EXPECT_EQ(scenarioRoot(layer_), nullptr) << "the first scene waits 0.5 s";
+
+    stepMicros(500000);
     ASSERT_NE(scenarioRoot(layer_), nullptr);
     EXPECT_EQ(layer_->scenarioClass, 1);
     EXPECT_TRUE(layer_->isScenarioPlaying);
