@@ -64,6 +64,14 @@ void Common::armRaidTimer(int sceneId) {
         engine::log("敵襲撃中");
         return;
     }
+    // 0 is "not armed" (the home screen never armed it, or the prestige
+    // reset cleared it): read as a time it would be the epoch, a raid due
+    // decades ago and a delay of minus the clock stored. Armed afresh.
+    if (store->getIntegerForKey("raid_schedule", 0) == 0) {
+        rearmRaidTimer(true);
+        engine::log("初回！敵襲撃まで:%d秒", static_cast<int>(kNextRaidDelay));
+        return;
+    }
     // The raid keeps its absolute moment across scene changes.
     const int64_t now = engine::Clock::now();
     const int delay = clampToInt(static_cast<int64_t>(store->getIntegerForKey("raid_schedule_time", 0)) +

@@ -76,6 +76,22 @@ TEST_F(RaidTest, ArmingKeepsTheRaidsMomentAcrossScenes) {
     EXPECT_EQ(runUntil(raidNow, 1), 0.05);
 }
 
+TEST_F(RaidTest, ATabArmsANeverArmedRaidAt100Seconds) {
+    // The tutorial's end on a tab before any home screen armed the raid.
+    engine::Clock::setFixed(1767225716);
+    store()->setIntegerForKey("raid_schedule", 0);
+    store()->setIntegerForKey("raid_schedule_time", 0);
+    engine::LogCapture log;
+    TestLayer* layer = runScene(Common::scene_id::chara);
+    EXPECT_EQ(store()->getIntegerForKey("raid_schedule", 0), 1767225716);
+    EXPECT_EQ(store()->getIntegerForKey("raid_schedule_time", 0), 100);
+    EXPECT_TRUE(log.contains("初回！敵襲撃まで:100秒"));
+    EXPECT_TRUE(layer->isScheduled(&Common::addEnemy));
+    const double started = runUntil(raidNow, 110);
+    EXPECT_GE(started, 99.95);
+    EXPECT_LE(started, 100.05);
+}
+
 TEST_F(RaidTest, OnlyTheFourTabsArmAndOnlyThroughTheGate) {
     struct Case {
         int sceneId;
