@@ -451,6 +451,11 @@ private:
     // Makes the DialogNormal layout the open dialog: `dialog`, imgDialog,
     // btnClose, imgLabel, btnYes and btnNo point into it. Returns the panel.
     engine::ui::Widget* adoptNormalDialog(const engine::Ref<engine::ui::Widget>& root);
+    // Removes the open dialog, if any, with its confirmation and charges item.
+    void replaceOpenDialog();
+    // A tap on the button (none: nothing) plays effect 22, disables it and
+    // closes the open dialog.
+    void bindHideDialog(engine::ui::Button* button);
     void removeConfirmDialog();
     void watchConfirmDialog(float dt);
     void confirmYes(engine::ui::Button* yes, const std::string& kind);

@@ -94,12 +94,7 @@ void Common::expItemPresentEvent(engine::RefCounted*) {
 }
 
 void Common::createMovieGiftDialog() {
-    if (getChildByTag(node_tag::dialog)) {
-        // The dialog it replaces is gone, and with it its confirmation.
-        removeConfirmDialog();
-        chargesDialogItem = 0;
-        removeChildByTag(node_tag::dialog, true);
-    }
+    replaceOpenDialog();
     engine::Ref<engine::ui::Widget> root =
         engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(kDialogLayout);
     if (!root) {
@@ -134,14 +129,7 @@ void Common::createMovieGiftDialog() {
             panel->addChild(label);
         }
     }
-    if (engine::ui::Button* close = btnClose.get()) {
-        close->addTouchEventListener([this](engine::RefCounted* sender, TouchType type) {
-            if (type != TouchType::ENDED) return;
-            Sounds::playSE(22);
-            if (auto* button = dynamic_cast<engine::ui::Button*>(sender)) button->setEnabled(false);
-            hideDialog();
-        });
-    }
+    bindHideDialog(btnClose.get());
     addChild(root, z_order::dialog, node_tag::dialog);
     showDialog();
 }

@@ -58,6 +58,25 @@ engine::ui::Widget* Common::adoptNormalDialog(const engine::Ref<engine::ui::Widg
     return panel;
 }
 
+void Common::replaceOpenDialog() {
+    if (getChildByTag(node_tag::dialog)) {
+        // The dialog it replaces is gone, and with it its confirmation.
+        removeConfirmDialog();
+        chargesDialogItem = 0;
+        removeChildByTag(node_tag::dialog, true);
+    }
+}
+
+void Common::bindHideDialog(engine::ui::Button* button) {
+    if (!button) return;
+    button->addTouchEventListener([this](engine::RefCounted* sender, TouchType type) {
+        if (type != TouchType::ENDED) return;
+        Sounds::playSE(22);
+        if (auto* pressed = dynamic_cast<engine::ui::Button*>(sender)) pressed->setEnabled(false);
+        hideDialog();
+    });
+}
+
 void Common::createNormalDialog(const std::string& message) {
     engine::Ref<engine::ui::Widget> root =
         engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(kDialogLayout);
@@ -65,14 +84,7 @@ void Common::createNormalDialog(const std::string& message) {
     if (engine::ui::Button* yes = btnYes.get()) yes->setVisible(false);
     if (engine::ui::Button* no = btnNo.get()) no->setVisible(false);
     addMessageLabel(panel, message);
-    if (engine::ui::Button* close = btnClose.get()) {
-        close->addTouchEventListener([this](engine::RefCounted* sender, TouchType type) {
-            if (type != TouchType::ENDED) return;
-            Sounds::playSE(22);
-            if (auto* button = dynamic_cast<engine::ui::Button*>(sender)) button->setEnabled(false);
-            hideDialog();
-        });
-    }
+    bindHideDialog(btnClose.get());
     addChild(root, z_order::dialog, node_tag::dialog);
     showDialog();
 }
@@ -318,14 +330,7 @@ void Common::createDialog(int kind, const std::string& message) {
             reincarnation();
         });
     }
-    if (engine::ui::Button* no = btnNo.get()) {
-        no->addTouchEventListener([this](engine::RefCounted* sender, TouchType type) {
-            if (type != TouchType::ENDED) return;
-            Sounds::playSE(22);
-            if (auto* button = dynamic_cast<engine::ui::Button*>(sender)) button->setEnabled(false);
-            hideDialog();
-        });
-    }
+    bindHideDialog(btnNo.get());
     addChild(root, z_order::dialog, node_tag::dialog);
     showDialog();
 }

@@ -80,12 +80,7 @@ void Common::reincarnation() {
 // ---- the shared Yes/No shape ----
 
 engine::Ref<engine::ui::Widget> Common::buildYesNoDialog() {
-    if (getChildByTag(node_tag::dialog)) {
-        // The dialog it replaces is gone, and with it its confirmation.
-        removeConfirmDialog();
-        chargesDialogItem = 0;
-        removeChildByTag(node_tag::dialog, true);
-    }
+    replaceOpenDialog();
     engine::Ref<engine::ui::Widget> root =
         engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(kDialogLayout);
     if (!root) {
