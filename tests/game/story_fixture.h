@@ -23,8 +23,7 @@ class StoryFixture : public CommonFixture {
 protected:
     void SetUp() override {
         CommonFixture::SetUp();
-        for (const std::string& sheet : LoadingScene::sheetPaths())
-            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        loadSheets();
         ::registerTabScenes();
         game()->normalEndingSeen = false;
         store()->setIntegerForKey("reincarnation_cnt", 8);
@@ -52,15 +51,6 @@ protected:
     template <class T>
     static T* running() {
         return dynamic_cast<T*>(runningCommon());
-    }
-
-    // Runs the scene now (entered, its transition finished).
-    static void runNow(engine::Scene* scene) {
-        if (director()->getRunningScene())
-            director()->replaceScene(scene);
-        else
-            director()->runWithScene(scene);
-        if (director()->hasPendingScene()) director()->step(0);
     }
 
     Scenario::Prologue* runPrologue() {
@@ -115,9 +105,6 @@ protected:
     static int callCount(const std::string& op) {
         engine::RecordingAudioBackend* rec = engine::AudioEngine::getInstance()->recorder();
         return rec ? static_cast<int>(rec->callsOf(op).size()) : 0;
-    }
-    static bool endsWith(const std::string& s, const std::string& suffix) {
-        return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
     }
     static int effectsOf(const std::string& suffix) {
         engine::RecordingAudioBackend* rec = engine::AudioEngine::getInstance()->recorder();
