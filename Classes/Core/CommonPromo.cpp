@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Core/Common.h"
+#include "Core/UrlEncode.h"
 #include "Native/AppShare.h"
 #include "Native/OpenUrl.h"
 #include "engine/log.h"
@@ -12,24 +13,6 @@ const char* const kTagline =
     "「プルマベッチ装置」\nこれがあればこれがあれば食べ物を人間に変えることが出来るらしい…";
 
 using TouchType = engine::ui::Widget::TouchEventType;
-
-// A query value with everything but the unreserved characters escaped, so a
-// setting cannot add parameters or change the path.
-std::string encodeQueryValue(const std::string& value) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
 
 std::string trimSlash(std::string address) {
     while (!address.empty() && address.back() == '/') address.pop_back();
@@ -64,8 +47,8 @@ void Common::createStorePageDialog(const char* name, bool developerPage, const s
 std::string Common::storePageUrl(bool developerPage) const {
     const std::string store = trimSlash(settingText({"url", "store"}));
     if (developerPage)
-        return store + "/store/apps/developer?id=" + encodeQueryValue(settingText({"url", "developer_id"}));
-    return store + "/store/apps/details?id=" + encodeQueryValue(settingText({"url", "plumet_package"}));
+        return store + "/store/apps/developer?id=" + percentEncode(settingText({"url", "developer_id"}));
+    return store + "/store/apps/details?id=" + percentEncode(settingText({"url", "plumet_package"}));
 }
 
 std::string Common::shareText(int type) const {

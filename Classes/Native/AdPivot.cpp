@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "Core/UrlEncode.h"
 #include "Native/JavaClasses.h"
 #include "Native/Json.h"
 #include "engine/director.h"
@@ -53,23 +54,6 @@ bool isHost(const std::string& host) {
     return true;
 }
 
-// Every byte but the unreserved ones as %XX.
-std::string urlEncode(const std::string& text) {
-    static const char* const hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
 
 // atoi's reading (leading blanks, sign, digits; 0 without digits), but
 // saturating at the int range instead of overflowing.
@@ -145,9 +129,9 @@ std::string AdPivot::requestUrl(const std::string& uniqueId, const std::string& 
                                 bool withPassword) {
     std::string url = "http://";
     url += kUser;
-    if (withPassword) url += ":" + urlEncode(currentPassword());
+    if (withPassword) url += ":" + percentEncode(currentPassword());
     url += "@" + currentHost();
-    url += engine::format(kPath, urlEncode(uniqueId).c_str(), kPlatformId, urlEncode(versionNo).c_str());
+    url += engine::format(kPath, percentEncode(uniqueId).c_str(), kPlatformId, percentEncode(versionNo).c_str());
     return url;
 }
 

@@ -1,12 +1,12 @@
 // The head's two free rewards: the share boost (boost 99, started when the
 // platform's share pop-up has closed) and the review reward (10 points,
 // once per save).
-#include <cctype>
 #include <string>
 
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
+#include "Core/UrlEncode.h"
 #include "Native/OpenUrl.h"
 #include "Scenes/ShopScene.h"
 #include "engine/log.h"
@@ -23,22 +23,6 @@ const char* const kDefaultPackage = "jp.purumabecchi.game";
 
 Button* childButton(engine::Node* parent, const char* name) {
     return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
-
-// Percent-encodes a query value (RFC 3986 unreserved characters stay).
-std::string encodeQueryValue(const std::string& value) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -92,7 +76,7 @@ std::string ShopScene::reviewUrl() const {
     if (host.empty()) host = kDefaultStoreHost;
     while (!host.empty() && host.back() == '/') host.pop_back();
     if (package.empty()) package = kDefaultPackage;
-    return host + "/store/apps/details?id=" + encodeQueryValue(package);
+    return host + "/store/apps/details?id=" + percentEncode(package);
 }
 
 void ShopScene::createReviewDialog() {
