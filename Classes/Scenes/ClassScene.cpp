@@ -157,16 +157,9 @@ void ClassScene::setLevelLook(Button* button, int classId, int level, LevelLook 
             addCentredSprite(button, picture, kPictureTag);
             button->loadTextureNormal("box_on.png", engine::ui::TextureResType::PLIST);
             break;
-        case LevelLook::Next: {
-            if (engine::Sprite* hidden = addCentredSprite(button, picture, kPictureTag)) {
-                hidden->setVisible(false);
-                hidden->setOpacity(0);
-            }
-            if (engine::Sprite* cover = addCentredSprite(button, "hatena2.png", kCoverTag))
-                cover->setColor(kCoverTint);
-            button->loadTextureNormal("box_on.png", engine::ui::TextureResType::PLIST);
+        case LevelLook::Next:
+            addCoveredPicture(button, picture);
             break;
-        }
         case LevelLook::Locked:
             addCentredSprite(button, "hatena2.png", kPictureTag);
             break;
@@ -215,6 +208,15 @@ void ClassScene::addTutorialArrow(engine::Node* parent, float rotation, const en
     }
     arrow->setPosition(position);
     parent->addChild(arrow, z_order::overlay, node_tag::arrow);
+}
+
+void ClassScene::addCoveredPicture(Button* button, const std::string& picture) {
+    if (engine::Sprite* hidden = addCentredSprite(button, picture, kPictureTag)) {
+        hidden->setVisible(false);
+        hidden->setOpacity(0);
+    }
+    if (engine::Sprite* cover = addCentredSprite(button, "hatena2.png", kCoverTag)) cover->setColor(kCoverTint);
+    button->loadTextureNormal("box_on.png", engine::ui::TextureResType::PLIST);
 }
 
 engine::Sprite* ClassScene::addCentredSprite(Widget* widget, const std::string& frame, int tag) {

@@ -127,6 +127,9 @@ private:
     void bindProductionButton(engine::ui::Button* button, int item);
     // A sprite of the frame, centred in the widget at z 1 with the tag.
     static engine::Sprite* addCentredSprite(engine::ui::Widget* widget, const std::string& frame, int tag);
+    // The picture hidden under a tinted "?" cover on the unlocked box, for
+    // revealButton to lift.
+    static void addCoveredPicture(engine::ui::Button* button, const std::string& picture);
     // A tutorial arrow on the parent at tag 1500, z 1500; nothing without a
     // parent or the arrow's data.
     static void addTutorialArrow(engine::Node* parent, float rotation, const engine::Vec2& position);

@@ -17,7 +17,6 @@ using engine::ui::Widget;
 namespace {
 
 using TouchType = Widget::TouchEventType;
-const engine::Color3B kCoverTint(49, 29, 16);
 
 Button* childButton(engine::Node* parent, const char* name) {
     return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
@@ -78,13 +77,7 @@ void ClassScene::setBtnEvent() {
             } else {
                 engine::log("アンロック済み");
                 button->removeAllChildren();
-                if (engine::Sprite* hidden = addCentredSprite(button, picture, kPictureTag)) {
-                    hidden->setVisible(false);
-                    hidden->setOpacity(0);
-                }
-                if (engine::Sprite* cover = addCentredSprite(button, "hatena2.png", kCoverTag))
-                    cover->setColor(kCoverTint);
-                button->loadTextureNormal("box_on.png", engine::ui::TextureResType::PLIST);
+                addCoveredPicture(button, picture);
                 if (!tutorialEnd) button->setEnabled(false);
             }
             bindProductionButton(button, item);
