@@ -3,17 +3,10 @@
 // is game seconds per wall second; the host needs at least 10,000.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
-
 #include "../host/frame_loop.h"
-#include "Core/AppMain.h"
 #include "Core/GameApp.h"
-#include "engine/clock.h"
+#include "bench_launch.h"
 #include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/gl_view.h"
-#include "engine/random.h"
 #include "engine/user_default.h"
 
 namespace {
@@ -22,17 +15,7 @@ void launchGame() {
     static bool launched = false;
     if (launched) return;
     launched = true;
-    const auto save = std::filesystem::temp_directory_path() / "bench_frame_loop_save";
-    std::filesystem::remove_all(save);
-    auto* files = engine::FileUtils::getInstance();
-    files->setSearchPaths({TEST_RESOURCES});
-    files->setWritablePath(save.string());
-    engine::Clock::setFixed(1767225600);
-    engine::Random::seed(7);
-    auto view = engine::GLView::create("bench");
-    view->setFrameSize(640, 1136);
-    engine::Director::getInstance()->setOpenGLView(view);
-    gameMain()->applicationDidFinishLaunching();
+    bench::launchGame("bench_frame_loop_save");
 }
 
 void BM_WaitOneHour(benchmark::State& state) {

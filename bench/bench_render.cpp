@@ -5,16 +5,9 @@
 
 #if defined(ENGINE_WITH_RENDER)
 
-#include <filesystem>
-#include <string>
-
-#include "Core/AppMain.h"
 #include "Core/GameApp.h"
-#include "engine/clock.h"
+#include "bench_launch.h"
 #include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/gl_view.h"
-#include "engine/random.h"
 #include "engine/render/renderer.h"
 #include "engine/user_default.h"
 
@@ -25,18 +18,8 @@ void launchToHome() {
     static bool launched = false;
     if (launched) return;
     launched = true;
-    const auto save = std::filesystem::temp_directory_path() / "bench_render_save";
-    std::filesystem::remove_all(save);
-    auto* files = engine::FileUtils::getInstance();
-    files->setSearchPaths({TEST_RESOURCES});
-    files->setWritablePath(save.string());
-    engine::Clock::setFixed(1767225600);
-    engine::Random::seed(7);
-    auto view = engine::GLView::create("bench");
-    view->setFrameSize(640, 1136);
+    bench::launchGame("bench_render_save");
     auto* director = engine::Director::getInstance();
-    director->setOpenGLView(view);
-    gameMain()->applicationDidFinishLaunching();
     engine::UserDefault::getInstance()->setBoolForKey("show_prologue", true);
     engine::UserDefault::getInstance()->flush();
     for (int i = 0; i < 6 * 60; ++i) director->step(1.f / 60.f);

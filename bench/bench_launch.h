@@ -1,0 +1,31 @@
+// The launch the benchmarks measure from: the bundled resources, an empty
+// save under the temp directory, a fixed clock and seed, a 640 x 1136 view.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "Core/AppMain.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/gl_view.h"
+#include "engine/random.h"
+
+namespace bench {
+
+inline void launchGame(const std::string& saveName) {
+    const auto save = std::filesystem::temp_directory_path() / saveName;
+    std::filesystem::remove_all(save);
+    auto* files = engine::FileUtils::getInstance();
+    files->setSearchPaths({TEST_RESOURCES});
+    files->setWritablePath(save.string());
+    engine::Clock::setFixed(1767225600);
+    engine::Random::seed(7);
+    auto view = engine::GLView::create("bench");
+    view->setFrameSize(640, 1136);
+    engine::Director::getInstance()->setOpenGLView(view);
+    gameMain()->applicationDidFinishLaunching();
+}
+
+}  // namespace bench
