@@ -28,28 +28,10 @@ import struct
 import sys
 import zlib
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-RES = os.path.join(ROOT, "Resources")
-CHECK_ONLY = "--check" in sys.argv[1:]
-_stale = []
-
-
-def write_file(rel, data):
-    path = os.path.join(RES, rel)
-    if isinstance(data, str):
-        data = data.encode("utf-8")
-    try:
-        with open(path, "rb") as f:
-            if f.read() == data:
-                return
-    except FileNotFoundError:
-        pass
-    if CHECK_ONLY:
-        _stale.append(rel)
-        return
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The same writer as the other assets: unchanged files stay untouched, and
+# --check only collects what would change.
+from gen_resources import CHECK_ONLY, _stale, write_file  # noqa: E402
 
 
 # --- PNG -------------------------------------------------------------------------
