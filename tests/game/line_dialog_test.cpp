@@ -6,32 +6,15 @@
 #include "Common/LineDialog.h"
 #include "Common/LineDialogCreator.h"
 #include "Core/Sounds.h"
-#include "common_fixture.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/ui/button.h"
+#include "popup_fixture.h"
 
 namespace {
 
-class LineDialogTest : public CommonFixture {
+class LineDialogTest : public PopupFixture {
 protected:
-    void SetUp() override {
-        CommonFixture::SetUp();
-        scene = engine::Scene::create();
-        below = engine::ui::Button::create();
-        below->setContentSize(engine::Size(640, 1136));
-        below->setPosition(engine::Vec2(320, 568));
-        below->addTouchEventListener([this](engine::RefCounted*, engine::ui::Widget::TouchEventType type) {
-            if (type == engine::ui::Widget::TouchEventType::ENDED) ++belowTaps;
-        });
-        scene->addChild(below);
-        director()->runWithScene(scene);
-    }
-    void TearDown() override {
-        scene = nullptr;
-        CommonFixture::TearDown();
-    }
-
     // What the home screen's square button does.
     engine::Weak<LineDialog> open() {
         Sounds::playSE(21);
@@ -46,10 +29,6 @@ protected:
             dialog ? dynamic_cast<engine::ui::Button*>(dialog->findByName(name)) : nullptr);
     }
     static int pagesOpened(const engine::LogCapture& log) { return countLines(log, ".showOpenUrl("); }
-
-    engine::Ref<engine::Scene> scene;
-    engine::Ref<engine::ui::Button> below;
-    int belowTaps = 0;
 };
 
 TEST_F(LineDialogTest, BundledFileBindsTheDialogAndItShowsAtOnce) {

@@ -8,30 +8,20 @@
 #include "Common/VideoDialog.h"
 #include "Common/VideoDialogCreator.h"
 #include "Core/Sounds.h"
-#include "common_fixture.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/ui/button.h"
+#include "popup_fixture.h"
 
 namespace {
 
 const char* const kVideoClosed = "sim_main_menu_prepare_Ad";
 const char* const kReward = "sim_exp_item_present";
 
-class VideoDialogTest : public CommonFixture {
+class VideoDialogTest : public PopupFixture {
 protected:
     void SetUp() override {
-        CommonFixture::SetUp();
-        scene = engine::Scene::create();
-        // A full-screen button below the dialog, as the home screen's controls are.
-        below = engine::ui::Button::create();
-        below->setContentSize(engine::Size(640, 1136));
-        below->setPosition(engine::Vec2(320, 568));
-        below->addTouchEventListener([this](engine::RefCounted*, engine::ui::Widget::TouchEventType type) {
-            if (type == engine::ui::Widget::TouchEventType::ENDED) ++belowTaps;
-        });
-        scene->addChild(below);
-        director()->runWithScene(scene);
+        PopupFixture::SetUp();
         center()->addObserver(
             this,
             [this](engine::RefCounted*) {
@@ -44,8 +34,7 @@ protected:
     }
     void TearDown() override {
         center()->removeAllObservers(this);
-        scene = nullptr;
-        CommonFixture::TearDown();
+        PopupFixture::TearDown();
     }
 
     // A new dialog from the bundled file, shown on the running scene.
@@ -71,9 +60,6 @@ protected:
         return countLines(log, "AdManager::showVideoAd");
     }
 
-    engine::Ref<engine::Scene> scene;
-    engine::Ref<engine::ui::Button> below;
-    int belowTaps = 0;
     int rewards = 0;
     bool musicAtReward = false;
 };
