@@ -54,7 +54,6 @@ bool isHost(const std::string& host) {
     return true;
 }
 
-
 // atoi's reading (leading blanks, sign, digits; 0 without digits), but
 // saturating at the int range instead of overflowing.
 int decimalInt(const std::string& text) {
@@ -131,7 +130,8 @@ std::string AdPivot::requestUrl(const std::string& uniqueId, const std::string& 
     url += kUser;
     if (withPassword) url += ":" + percentEncode(currentPassword());
     url += "@" + currentHost();
-    url += engine::format(kPath, percentEncode(uniqueId).c_str(), kPlatformId, percentEncode(versionNo).c_str());
+    url +=
+        engine::format(kPath, percentEncode(uniqueId).c_str(), kPlatformId, percentEncode(versionNo).c_str());
     return url;
 }
 

@@ -215,7 +215,8 @@ void ClassScene::addCoveredPicture(Button* button, const std::string& picture) {
         hidden->setVisible(false);
         hidden->setOpacity(0);
     }
-    if (engine::Sprite* cover = addCentredSprite(button, "hatena2.png", kCoverTag)) cover->setColor(kCoverTint);
+    if (engine::Sprite* cover = addCentredSprite(button, "hatena2.png", kCoverTag))
+        cover->setColor(kCoverTint);
     button->loadTextureNormal("box_on.png", engine::ui::TextureResType::PLIST);
 }
 

@@ -67,16 +67,22 @@ protected:
     }
     // Loads one reply with that body from a fresh server.
     static int loadReply(const std::string& body, int httpStatus = 200) {
-        LoopbackServer server([&](const std::string&) { return LoopbackServer::Reply{httpStatus, body}; },
-                              kJsonHeader);
+        LoopbackServer server(
+            [&](const std::string&) {
+                return LoopbackServer::Reply{httpStatus, body};
+            },
+            kJsonHeader);
         load(server.host());
         return g_statuses.empty() ? -1 : g_statuses.back();
     }
 };
 
 TEST_F(AdPivotTest, RequestNamesTheInstallWithEncodedValuesAndCredentials) {
-    LoopbackServer server([](const std::string&) { return LoopbackServer::Reply{200, R"({"status":401})"}; },
-                          kJsonHeader);
+    LoopbackServer server(
+        [](const std::string&) {
+            return LoopbackServer::Reply{200, R"({"status":401})"};
+        },
+        kJsonHeader);
     engine::LogCapture log;
     load(server.host(), "s3cr:t@x");
     ASSERT_EQ(server.heads().size(), 1u);

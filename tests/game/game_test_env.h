@@ -50,8 +50,8 @@ protected:
 
     // The platform as a fresh launch on the desktop finds it, saving into
     // `savePath` and reading resources from `searchPaths`.
-    static void resetPlatform(const std::filesystem::path& savePath, const std::vector<std::string>& searchPaths,
-                              int64_t now) {
+    static void resetPlatform(const std::filesystem::path& savePath,
+                              const std::vector<std::string>& searchPaths, int64_t now) {
         director()->reset();
         engine::UserDefault::destroyInstance();
         files()->setWritablePath(savePath.string());
