@@ -69,7 +69,10 @@ void BM_RenderHomeFrameUnderADialog(benchmark::State& state) {
     home->hideDialog();
     steps(30);
 }
-BENCHMARK(BM_RenderHomeFrameUnderADialog)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderHomeFrameUnderADialog)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

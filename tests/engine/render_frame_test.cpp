@@ -234,6 +234,29 @@ TEST_F(RenderTest, LayoutBackgroundColourAndOpacity) {
     EXPECT_EQ(at(150, 150), kGrey);
 }
 
+TEST_F(RenderTest, LargeTranslucentFillsBlendLikeSmallOnes) {
+    // Small fills are blended rectangles, large ones copies of a fill texture;
+    // both must give the same colour over the same background.
+    const Color4B kBack(40, 160, 220, 255);
+    for (Color4B fill : {Color4B(0, 0, 0, 128), Color4B(255, 200, 0, 77), Color4B(10, 250, 90, 200)}) {
+        SCOPED_TRACE(testing::Message()
+                     << int(fill.r) << "," << int(fill.g) << "," << int(fill.b) << " a" << int(fill.a));
+        Ref<Node> root = Node::create();
+        root->addChild(LayerColor::create(kBack, 640, 1136).get(), -100);
+        Ref<LayerColor> small = LayerColor::create(fill, 40, 40);
+        small->setPosition(20, 20);
+        root->addChild(small.get());
+        Ref<LayerColor> large = LayerColor::create(fill, 400, 400);
+        large->setPosition(200, 500);
+        root->addChild(large.get());
+        draw(root.get());
+        const Color4B a = at(40, 40), b = at(400, 700);
+        EXPECT_TRUE(near(a, b)) << int(a.r) << "," << int(a.g) << "," << int(a.b) << " vs " << int(b.r) << ","
+                                << int(b.g) << "," << int(b.b);
+        EXPECT_FALSE(near(b, kBack, 10)) << "the large fill is drawn";
+    }
+}
+
 TEST_F(RenderTest, BarsShowOnlyTheirPart) {
     // Bar timer from the left at 50 %: the left half (red and blue quadrants).
     Ref<Node> root = greyRoot();

@@ -208,6 +208,8 @@ Renderer::Impl::~Impl() {
     }
     for (auto& kv : fonts)
         if (kv.second) TTF_CloseFont(kv.second);
+    for (auto& kv : fills)
+        if (kv.second) SDL_DestroyTexture(kv.second);
     if (frame) SDL_DestroyTexture(frame);
     if (sdl) SDL_DestroyRenderer(sdl);
     if (surface) SDL_FreeSurface(surface);
@@ -323,6 +325,11 @@ Renderer::Impl::Texture* Renderer::Impl::glyph(char32_t cp, int pixelSize) {
 
 // ---- clipping ----
 
+namespace {
+constexpr int kTexturedFillArea = 128 * 128;
+constexpr size_t kMaxFillTextures = 8;
+}  // namespace
+
 void Renderer::Impl::pushClip(const SDL_Rect& r) {
     SDL_Rect c = clips.empty() ? r : intersect(clips.back(), r);
     clips.push_back(c);
@@ -423,6 +430,34 @@ void Renderer::Impl::quad(Texture* tex, const AffineTransform& t, const Rect& re
     triangles(tex, v);
 }
 
+SDL_Texture* Renderer::Impl::fillTexture(int w, int h, Color4B color) {
+    const uint64_t key = (static_cast<uint64_t>(w) << 48) ^ (static_cast<uint64_t>(h) << 32) ^
+                         (static_cast<uint64_t>(color.r) << 24) ^ (static_cast<uint64_t>(color.g) << 16) ^
+                         (static_cast<uint64_t>(color.b) << 8) ^ color.a;
+    auto it = fills.find(key);
+    if (it != fills.end()) return it->second;
+    if (fills.size() >= kMaxFillTextures) {
+        for (auto& kv : fills)
+            if (kv.second) SDL_DestroyTexture(kv.second);
+        fills.clear();
+    }
+    // No alpha channel: one alpha for the whole copy takes the blitter's
+    // fastest blending path (and its averaging path at half alpha).
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Texture* tex = nullptr;
+    if (s) {
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, color.r, color.g, color.b));
+        tex = SDL_CreateTextureFromSurface(sdl, s);
+        SDL_FreeSurface(s);
+    }
+    if (tex) {
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(tex, color.a);
+    }
+    fills[key] = tex;  // a failure is remembered too: the plain fill is used
+    return tex;
+}
+
 void Renderer::Impl::fill(const AffineTransform& t, const Rect& r, Color4B color) {
     if (color.a == 0 || r.size.width <= 0.f || r.size.height <= 0.f) return;
     const Vec2 p[4] = {t.apply(Vec2(r.getMinX(), r.getMinY())), t.apply(Vec2(r.getMaxX(), r.getMinY())),
@@ -436,6 +471,14 @@ void Renderer::Impl::fill(const AffineTransform& t, const Rect& r, Color4B color
         const int y1 = static_cast<int>(std::lround(std::max(p[0].y, p[3].y)));
         if (x1 <= x0 || y1 <= y0) return;
         const SDL_Rect d{x0, y0, x1 - x0, y1 - y0};
+        // Large translucent fills (a dialog's backdrop) go through a texture.
+        if (color.a != 255 && d.w * d.h >= kTexturedFillArea) {
+            if (SDL_Texture* t = fillTexture(d.w, d.h, color)) {
+                SDL_RenderCopy(sdl, t, nullptr, &d);
+                ++drawCount;
+                return;
+            }
+        }
         SDL_SetRenderDrawBlendMode(sdl, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(sdl, color.r, color.g, color.b, color.a);
         SDL_RenderFillRect(sdl, &d);

@@ -59,6 +59,11 @@ struct Renderer::Impl {
     std::unordered_map<std::string, Texture> textures;
     std::unordered_map<uint64_t, Texture> glyphs;
     std::unordered_map<int, TTF_Font*> fonts;
+    // Translucent fills as textures of their own size and colour: SDL's
+    // software blitter blends a per-pixel-alpha copy several times faster
+    // than a blended rectangle fill. Keyed by size and colour; a few at most.
+    std::unordered_map<uint64_t, SDL_Texture*> fills;
+    SDL_Texture* fillTexture(int w, int h, Color4B color);
     std::string fontPath;
     bool fontSearched = false;
 
