@@ -15,26 +15,16 @@
 #include "engine/scene.h"
 #include "engine/timeline_reader.h"
 #include "engine/ui/widgets.h"
+#include "scene_fixture.h"
 
 using namespace engine;
 using namespace engine::ui;
 
 namespace {
 
-class UiContractTest : public ::testing::Test {
+// A clean Director with one running scene.
+class UiContractTest : public SceneTest {
 protected:
-    Director* director = Director::getInstance();
-    Ref<Scene> scene;
-
-    void SetUp() override {
-        director->reset();
-        scene = Scene::create();
-        director->runWithScene(scene);
-    }
-    void TearDown() override {
-        scene = nullptr;
-        director->reset();
-    }
     void touch(TouchPhase phase, float x, float y) {
         director->getEventDispatcher()->dispatchTouch(phase, Vec2(x, y));
     }

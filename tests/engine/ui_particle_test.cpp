@@ -9,25 +9,15 @@
 #include "engine/director.h"
 #include "engine/particle_system.h"
 #include "engine/scene.h"
+#include "scene_fixture.h"
 
 using namespace engine;
 
 namespace {
 
-class ParticleTest : public ::testing::Test {
+// A clean Director with one running scene.
+class ParticleTest : public SceneTest {
 protected:
-    Director* director = Director::getInstance();
-    Ref<Scene> scene;
-
-    void SetUp() override {
-        director->reset();
-        scene = Scene::create();
-        director->runWithScene(scene);
-    }
-    void TearDown() override {
-        scene = nullptr;
-        director->reset();
-    }
     // 10 particles a second, each living 1 s.
     Ref<ParticleSystem> system(int total = 100, float duration = ParticleSystem::kDurationInfinity) {
         Ref<ParticleSystem> p = ParticleSystem::create();
