@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Core/Amount.h"
+#include "Core/Reveal.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
 #include "engine/action_interval.h"
@@ -187,16 +188,7 @@ void ClassScene::updateClassIcon(int classId, int level) {
 }
 
 void ClassScene::revealButton(Widget* button) {
-    if (engine::Node* picture = button->getChildByTag(kPictureTag)) {
-        picture->setVisible(true);
-        picture->setOpacity(0);
-        picture->runAction(engine::FadeTo::create(1.0f, 255));
-    }
-    if (engine::Node* cover = button->getChildByTag(kCoverTag)) {
-        cover->setVisible(true);
-        cover->setOpacity(255);
-        cover->runAction(engine::FadeTo::create(1.0f, 0));
-    }
+    revealUnderCover(button->getChildByTag(kPictureTag), button->getChildByTag(kCoverTag), 1.0f);
 }
 
 void ClassScene::addTutorialArrow(engine::Node* parent, float rotation, const engine::Vec2& position) {

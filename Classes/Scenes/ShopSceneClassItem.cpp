@@ -5,6 +5,7 @@
 
 #include "Core/Amount.h"
 #include "Core/PointManager.h"
+#include "Core/Reveal.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
 #include "Scenes/ShopScene.h"
@@ -311,14 +312,5 @@ void ShopScene::updateItemIcon(int classId, int row) {
     }
     Button* button = classButton(row, k);
     if (!button) return;
-    if (engine::Node* icon = button->getChildByTag(kIconTag)) {
-        icon->setVisible(true);
-        icon->setOpacity(0);
-        icon->runAction(engine::FadeTo::create(1.0f, 255));
-    }
-    if (engine::Node* cover = button->getChildByTag(kCoverTag)) {
-        cover->setVisible(true);
-        cover->setOpacity(255);
-        cover->runAction(engine::FadeTo::create(1.0f, 0));
-    }
+    revealUnderCover(button->getChildByTag(kIconTag), button->getChildByTag(kCoverTag), 1.0f);
 }
