@@ -1,5 +1,6 @@
 // The sticker dialog's modal base: a class of its own that behaves exactly
-// as ModalLayer does, so nothing below the layer gets a touch.
+// as ModalLayer does (the bare layer claims no touch; LineDialog claims
+// every touch its controls do not take).
 #pragma once
 
 #include "Common/SwallowingLayer.h"

@@ -1,5 +1,6 @@
-// The pop-ups' modal base: every touch that none of its own controls takes
-// stops here. Pop-ups derive from it and are shown on the running scene.
+// The rewarded-video offer's modal base. The bare layer claims no touch;
+// VideoDialog claims every touch its controls do not take, so nothing below
+// the pop-up gets one.
 #pragma once
 
 #include "Common/SwallowingLayer.h"

@@ -31,7 +31,7 @@ void SwallowingLayer::onExit() {
     Layer::onExit();
 }
 
-bool SwallowingLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
+bool SwallowingLayer::onTouchBegan(engine::Touch*, engine::Event*) { return false; }
 void SwallowingLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
 void SwallowingLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
 void SwallowingLayer::onTouchCancelled(engine::Touch*, engine::Event*) {}

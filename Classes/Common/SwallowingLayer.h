@@ -1,6 +1,8 @@
-// A layer that keeps every touch from reaching what lies below it: a
-// swallowing touch listener in drawing order, bound to the layer, claims
-// every touch that none of the layer's own controls (drawn above it) takes.
+// The modal pop-ups' base: a swallowing touch listener in drawing order,
+// bound to the layer, that hands every touch none of the layer's own
+// controls (drawn above it) takes to the virtual onTouchBegan. The base
+// claims nothing there; a pop-up that must keep touches from the screen
+// below overrides it to claim them (VideoDialog, LineDialog).
 // ModalLayer and LineModalLayer are this layer under their own names.
 #pragma once
 
@@ -19,7 +21,7 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    // Claims the touch, so nothing below gets it.
+    // Claims nothing: returns false, so the touch goes on to what lies below.
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;

@@ -5,6 +5,7 @@
 
 #include "Common/LineDialog.h"
 #include "Common/LineDialogCreator.h"
+#include "Common/LineModalLayer.h"
 #include "Core/Sounds.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -100,6 +101,16 @@ TEST_F(LineDialogTest, TouchesNeverReachTheScreenBelow) {
     EXPECT_FALSE(dialog);
     tapAt(engine::Vec2(20, 20));
     EXPECT_EQ(belowTaps, 1);
+}
+
+TEST_F(LineDialogTest, TheBareModalLayerClaimsNoTouch) {
+    engine::Ref<LineModalLayer> layer = engine::createNode<LineModalLayer>();
+    ASSERT_TRUE(layer);
+    EXPECT_FALSE(layer->onTouchBegan(nullptr, nullptr));
+    layer->show();
+    tapAt(engine::Vec2(20, 20));
+    EXPECT_EQ(belowTaps, 1);
+    layer->hide();
 }
 
 }  // namespace

@@ -224,15 +224,23 @@ TEST_F(VideoDialogTest, TouchesNeverReachTheScreenBelow) {
     tapAt(engine::Vec2(20, 20));
     EXPECT_EQ(belowTaps, 1);
 
-    // The bare modal layer blocks as well, also when shown a second time.
+    // A second dialog blocks as well: the listener comes back with each one.
+    dialog = open();
+    tapAt(engine::Vec2(20, 20));
+    EXPECT_EQ(belowTaps, 1);
+    dialog->hide();
+}
+
+TEST_F(VideoDialogTest, TheBareModalLayerClaimsNoTouch) {
     engine::Ref<ModalLayer> layer = engine::createNode<ModalLayer>();
     ASSERT_TRUE(layer);
+    EXPECT_FALSE(layer->onTouchBegan(nullptr, nullptr));
     layer->show();
+    EXPECT_EQ(layer->getParent(), scene.get());
     tapAt(engine::Vec2(20, 20));
     EXPECT_EQ(belowTaps, 1);
     layer->hide();
-    tapAt(engine::Vec2(20, 20));
-    EXPECT_EQ(belowTaps, 2);
+    EXPECT_EQ(layer->getParent(), nullptr);
     layer->showPriority();
     EXPECT_EQ(layer->getLocalZOrder(), 10000);
     tapAt(engine::Vec2(20, 20));
