@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -94,7 +95,7 @@ std::string text(const std::string& path) {
 
 // What a reader takes the value as: "int"/"real" readers convert numbers of
 // either kind, "decimal" readers parse a text of digits.
-enum class Kind { Text, Decimal, Int, Real, Bool, Map };
+enum class Kind { Text, Decimal, Int, Real, Bool, Map, Url };
 
 bool hasKind(const Value& v, Kind k) {
     switch (k) {
@@ -115,6 +116,14 @@ bool hasKind(const Value& v, Kind k) {
             return v.getType() == Type::BOOLEAN;
         case Kind::Map:
             return v.getType() == Type::MAP;
+        case Kind::Url: {
+            // A page that the Java side opens: a scheme and a host at least.
+            if (v.getType() != Type::STRING) return false;
+            const std::string s = v.asString();
+            for (const char* scheme : {"https://", "http://"})
+                if (s.rfind(scheme, 0) == 0 && s.size() > std::strlen(scheme)) return true;
+            return false;
+        }
     }
     return false;
 }
@@ -133,6 +142,8 @@ const char* kindName(Kind k) {
             return "bool";
         case Kind::Map:
             return "map";
+        case Kind::Url:
+            return "an http(s) address";
     }
     return "?";
 }
@@ -226,6 +237,24 @@ std::vector<KeyPath> requiredPaths() {
     for (int s = 1; s <= 24; ++s) add("prologue.scenario." + std::to_string(s), Kind::Map);
     for (int s = 1; s <= 12; ++s) add("ending.scenario." + std::to_string(s), Kind::Map);
     for (int s = 1; s <= 30; ++s) add("trueEnding.scenario." + std::to_string(s), Kind::Map);
+    add("trueEnding.credits", Kind::Text);
+
+    // Store pages, the share link and the sticker page.
+    add("url.store", Kind::Url);
+    add("url.share_link", Kind::Url);
+    add("url.line_sticker", Kind::Url);
+    texts("url.", {"app_package", "developer_id", "plumet_package"});
+    return p;
+}
+
+// Keys the readers test before use: absent counts as 0, present must be a number.
+std::vector<KeyPath> optionalPaths() {
+    std::vector<KeyPath> p;
+    for (int c = 1; c <= 12; ++c)
+        for (int level = 1; level <= 4; ++level)
+            p.push_back({fmt("classes.%d.%d.unlock", c, level), Kind::Int});
+    for (int level = 1; level <= 8; ++level)
+        if (level < 2 || level > 4) p.push_back({fmt("production.%d.unlock", level), Kind::Int});
     return p;
 }
 
@@ -240,14 +269,285 @@ TEST(GameData, HoldsEveryKeyTheGameReadsWithTheKindItsReaderExpects) {
         EXPECT_TRUE(hasKind(*v, k.kind))
             << k.path << " should be " << kindName(k.kind) << ", is " << v->describe();
     }
-    // "unlock" may be absent (it then counts as 0) but must be a number when present.
-    for (int c = 1; c <= 12; ++c)
-        for (int level = 1; level <= 4; ++level) {
-            const Value* u = setting(fmt("classes.%d.%d.unlock", c, level));
-            if (u) {
-                EXPECT_TRUE(hasKind(*u, Kind::Int)) << fmt("classes.%d.%d.unlock", c, level);
+    for (const KeyPath& k : optionalPaths()) {
+        const Value* v = setting(k.path);
+        if (v) {
+            EXPECT_TRUE(hasKind(*v, k.kind))
+                << k.path << " should be " << kindName(k.kind) << ", is " << v->describe();
+        }
+    }
+}
+
+// ---- the look-ups in the game's sources ----
+//
+// Every call that reads "settings.plist" names its key path as a braced
+// list: engine::lookup(settings, {...}) (also on GameApp::getSettings() and on
+// a sub-map held in a variable), settingText({...}), setting({...}),
+// dataText({...}) and factorOrOne(settings, {...}). The scan below finds them
+// all in Classes/ so that the list above cannot miss a key the code reads.
+
+// One key of a path: a literal, or a pattern where "*" stands for what the
+// code forms at run time (a class number, an id, a "%02d" field).
+using Pattern = std::vector<std::string>;
+
+struct Lookup {
+    std::string where;  // "Scenes/ShopScene.cpp:123"
+    Pattern keys;
+};
+
+bool globMatch(const std::string& glob, const std::string& text) {
+    const size_t star = glob.find('*');
+    if (star == std::string::npos) return glob == text;
+    if (text.compare(0, star, glob, 0, star) != 0) return false;
+    const std::string rest = glob.substr(star + 1);
+    for (size_t at = star; at <= text.size(); ++at)
+        if (globMatch(rest, text.substr(at))) return true;
+    return false;
+}
+
+// True when the pattern names the path or a map above it.
+bool coversPrefix(const Pattern& pattern, const std::vector<std::string>& path) {
+    if (pattern.size() > path.size()) return false;
+    for (size_t i = 0; i < pattern.size(); ++i)
+        if (!globMatch(pattern[i], path[i])) return false;
+    return true;
+}
+
+// True when some value of the tree sits at a path the pattern matches.
+bool existsIn(const Value& v, const Pattern& pattern, size_t from = 0) {
+    if (from == pattern.size()) return true;
+    if (v.getType() != Type::MAP) return false;
+    for (const auto& kv : v.asValueMap())
+        if (globMatch(pattern[from], kv.first) && existsIn(kv.second, pattern, from + 1)) return true;
+    return false;
+}
+
+std::string joined(const Pattern& p) {
+    std::string out;
+    for (const std::string& k : p) out += (out.empty() ? "" : ".") + k;
+    return out;
+}
+
+// The source with comments blanked out (newlines kept for line numbers).
+std::string withoutComments(const std::string& src) {
+    std::string out = src;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (c == '"' || c == '\'') {
+            for (++i; i < out.size() && out[i] != c; ++i)
+                if (out[i] == '\\') ++i;
+        } else if (out.compare(i, 2, "//") == 0) {
+            for (; i < out.size() && out[i] != '\n'; ++i) out[i] = ' ';
+        } else if (out.compare(i, 2, "/*") == 0) {
+            const size_t end = out.find("*/", i + 2);
+            const size_t stop = end == std::string::npos ? out.size() : end + 2;
+            for (; i < stop; ++i)
+                if (out[i] != '\n') out[i] = ' ';
+            --i;
+        }
+    }
+    return out;
+}
+
+std::string trimmed(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+// The string literals of an expression, in order.
+std::vector<std::string> literals(const std::string& expr) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < expr.size(); ++i) {
+        if (expr[i] == '\'') {
+            for (++i; i < expr.size() && expr[i] != '\''; ++i)
+                if (expr[i] == '\\') ++i;
+        } else if (expr[i] == '"') {
+            std::string lit;
+            for (++i; i < expr.size() && expr[i] != '"'; ++i) lit += expr[i];
+            out.push_back(lit);
+        }
+    }
+    return out;
+}
+
+// Splits at the commas outside brackets and literals; `end` gets the index
+// of the bracket that closes the list (or npos).
+std::vector<std::string> splitArguments(const std::string& s, size_t from, char close, size_t* end) {
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    for (size_t i = from; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '"' || c == '\'') {
+            const size_t start = i;
+            for (++i; i < s.size() && s[i] != c; ++i)
+                if (s[i] == '\\') ++i;
+            parts.back() += s.substr(start, i - start + 1);
+            continue;
+        }
+        if (depth == 0 && c == close) {
+            *end = i;
+            return parts;
+        }
+        if (c == '(' || c == '{' || c == '[') ++depth;
+        if (c == ')' || c == '}' || c == ']') --depth;
+        if (depth == 0 && c == ',')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    *end = std::string::npos;
+    return parts;
+}
+
+// What one element of a braced path can be: its literal, both literals of
+// `cond ? "a" : "b"`, a format's literal with its fields as "*", or "*".
+std::vector<std::string> keyAlternatives(const std::string& element) {
+    const std::string e = trimmed(element);
+    const std::vector<std::string> lits = literals(e);
+    if (lits.size() == 1 && e == "\"" + lits[0] + "\"") return {lits[0]};
+    if (lits.size() == 2 && e.find('?') != std::string::npos && e.back() == '"') return lits;
+    if (e.rfind("engine::format(", 0) == 0 && !lits.empty()) {
+        std::string glob;
+        for (size_t i = 0; i < lits[0].size(); ++i) {
+            if (lits[0][i] != '%') {
+                glob += lits[0][i];
+                continue;
+            }
+            while (i + 1 < lits[0].size() && !std::isalpha(static_cast<unsigned char>(lits[0][i + 1]))) ++i;
+            ++i;
+            glob += '*';
+        }
+        return {glob};
+    }
+    return {"*"};
+}
+
+// The maps that the game's code holds in a variable and reads keys of.
+const std::map<std::string, Pattern>& subMapBases() {
+    static const std::map<std::string, Pattern> bases = {
+        {"Scenes/MainSceneClassRows.cpp classEntry", {"classes", "*", "*"}},
+        {"Scenes/ClassSceneLevel.cpp classEntry", {"classes", "*", "*"}},
+        {"Scenes/ClassSceneProduction.cpp entry", {"production", "*"}},
+        {"Scenes/ClassSceneProduction.cpp productionEntry", {"production", "*"}},
+        {"Scenes/ShopSceneDefense.cpp entry", {"item", "defense", "1"}},
+    };
+    return bases;
+}
+
+struct SourceScan {
+    std::vector<Lookup> lookups;
+    std::vector<std::string> unknownMaps;  // a reader on a variable subMapBases() does not know
+    std::vector<std::string> strays;       // a key path outside the readers above
+};
+
+int lineAt(const std::string& src, size_t at) {
+    return 1 + static_cast<int>(std::count(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// Every settings look-up in the sources of Classes/.
+SourceScan scanSources() {
+    const std::filesystem::path classes = std::filesystem::path(TEST_RESOURCES).parent_path() / "Classes";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(classes)) {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h")) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    SourceScan scan;
+    for (const auto& file : files) {
+        const std::string rel = std::filesystem::relative(file, classes).generic_string();
+        const std::string src = withoutComments(readFile(file.string()));
+        std::vector<std::pair<size_t, size_t>> calls;  // the readers' argument lists
+        for (const char* reader : {"lookup", "settingText", "setting", "dataText", "factorOrOne"}) {
+            const size_t len = std::strlen(reader);
+            for (size_t at = src.find(reader); at != std::string::npos; at = src.find(reader, at + len)) {
+                auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+                if ((at > 0 && ident(src[at - 1])) || (at + len < src.size() && ident(src[at + len])))
+                    continue;
+                size_t open = src.find_first_not_of(" \t\n", at + len);
+                if (open == std::string::npos || src[open] != '(') continue;
+                size_t close = 0;
+                std::vector<std::string> args = splitArguments(src, open + 1, ')', &close);
+                if (close == std::string::npos) continue;
+                calls.emplace_back(open, close);
+                // The path is the last argument, a braced list; definitions and
+                // calls with a path variable are not look-ups of their own.
+                const std::string path = trimmed(args.back());
+                if (path.empty() || path.front() != '{') continue;
+                Pattern base;
+                if (args.size() == 2) {
+                    const std::string map = trimmed(args[0]);
+                    if (map != "settings" && map != "getSettings()") {
+                        auto it = subMapBases().find(rel + " " + map);
+                        if (it == subMapBases().end()) {
+                            scan.unknownMaps.push_back(rel + ":" + std::to_string(lineAt(src, at)) + ": " +
+                                                       reader + "(" + map + ", ...)");
+                            continue;
+                        }
+                        base = it->second;
+                    }
+                }
+                size_t braceEnd = 0;
+                const std::vector<std::string> elements = splitArguments(path, 1, '}', &braceEnd);
+                const std::string where = rel + ":" + std::to_string(lineAt(src, at));
+                std::vector<Pattern> patterns = {base};
+                for (const std::string& element : elements) {
+                    std::vector<Pattern> next;
+                    for (const Pattern& p : patterns)
+                        for (const std::string& key : keyAlternatives(element)) {
+                            next.push_back(p);
+                            next.back().push_back(key);
+                        }
+                    patterns = next;
+                }
+                for (const Pattern& p : patterns) scan.lookups.push_back({where, p});
             }
         }
+        // A braced list that starts with a section of the file is a key path:
+        // one read through another helper would escape the scan.
+        static const std::regex keyPath("\\{\\s*\"([A-Za-z_]+)\"\\s*[,}]");
+        const ValueMap& sections = settingsRoot().asValueMap();
+        for (auto m = std::sregex_iterator(src.begin(), src.end(), keyPath); m != std::sregex_iterator();
+             ++m) {
+            const size_t at = static_cast<size_t>(m->position(0));
+            if (!sections.count((*m)[1].str())) continue;
+            const bool inCall = std::any_of(
+                calls.begin(), calls.end(),
+                [&](const std::pair<size_t, size_t>& c) { return c.first < at && at < c.second; });
+            if (!inCall) scan.strays.push_back(rel + ":" + std::to_string(lineAt(src, at)) + ": " + m->str());
+        }
+    }
+    return scan;
+}
+
+TEST(GameData, TheCheckedKeysCoverEveryLookUpInTheGamesSources) {
+    const SourceScan scan = scanSources();
+    for (const std::string& u : scan.unknownMaps)
+        ADD_FAILURE() << u << ": a settings map in a variable; add what it holds to subMapBases()";
+    for (const std::string& s : scan.strays)
+        ADD_FAILURE() << s
+                      << ": a key path read through a helper the scan does not know; add it to the readers";
+
+    std::vector<std::vector<std::string>> checked;
+    for (const auto& list : {requiredPaths(), optionalPaths()})
+        for (const KeyPath& k : list) checked.push_back(split(k.path));
+    std::set<std::string> seen;
+    for (const Lookup& l : scan.lookups) {
+        seen.insert(joined(l.keys));
+        const bool covered =
+            std::any_of(checked.begin(), checked.end(),
+                        [&](const std::vector<std::string>& path) { return coversPrefix(l.keys, path); });
+        EXPECT_TRUE(covered) << l.where << " reads " << joined(l.keys)
+                             << ", which requiredPaths() does not list";
+        EXPECT_TRUE(existsIn(settingsRoot(), l.keys))
+            << l.where << " reads " << joined(l.keys) << ", which settings.plist does not hold";
+    }
+    // The scan itself finds the look-ups of each form.
+    for (const char* known :
+         {"url.line_sticker", "url.store", "url.share_link", "trueEnding.credits", "record.heading*",
+          "dialog.reincarnation_center2", "classes.*.*.name", "item.defense.1.price", "*.scenario"})
+        EXPECT_TRUE(seen.count(known)) << "the scan found no look-up of " << known;
 }
 
 // The placeholders of a text, as the data formatter understands them; "?"
