@@ -138,6 +138,13 @@ std::string cmdScene(Session& s, const Args&) {
     return "";
 }
 
+// Names the written picture in the output, so a reader of a script's output finds it.
+std::string cmdScreenshotNamed(Session& s, const Args& a) {
+    const std::string error = cmdScreenshot(s, a);
+    if (error.empty()) s.out() << "screenshot: " << a[0] << '\n';
+    return error;
+}
+
 // `quit` is handled by the runner; the entry makes it known and checked.
 std::string cmdQuit(Session&, const Args&) { return ""; }
 
@@ -154,7 +161,7 @@ std::map<std::string, CommandSpec>& registry() {
             {"save", "save [KEY...]", 0, -1, cmdSave},
             {"tree", "tree", 0, 0, cmdTree},
             {"scene", "scene", 0, 0, cmdScene},
-            {"screenshot", "screenshot FILE", 1, 1, cmdScreenshot},
+            {"screenshot", "screenshot FILE", 1, 1, cmdScreenshotNamed},
             {"quit", "quit", 0, 0, cmdQuit},
         };
         std::map<std::string, CommandSpec> m;
