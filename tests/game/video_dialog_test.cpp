@@ -224,11 +224,19 @@ TEST_F(VideoDialogTest, TouchesNeverReachTheScreenBelow) {
     tapAt(engine::Vec2(20, 20));
     EXPECT_EQ(belowTaps, 1);
 
-    // A second dialog blocks as well: the listener comes back with each one.
-    dialog = open();
+    // Shown again after a hide, a dialog blocks again: its listener comes back.
+    engine::Ref<VideoDialog> again = VideoDialogCreator::createLayer();
+    ASSERT_TRUE(again);
+    again->show();
     tapAt(engine::Vec2(20, 20));
     EXPECT_EQ(belowTaps, 1);
-    dialog->hide();
+    again->hide();
+    tapAt(engine::Vec2(20, 20));
+    EXPECT_EQ(belowTaps, 2);
+    again->show();
+    tapAt(engine::Vec2(20, 20));
+    EXPECT_EQ(belowTaps, 2);
+    again->hide();
 }
 
 TEST_F(VideoDialogTest, TheBareModalLayerClaimsNoTouch) {
