@@ -1,7 +1,8 @@
 # Runs the headless demo (scripts/demo.script) the way scripts/play does:
 # from a directory that holds build/demo/, on a fresh save. Its output must
 # match demo.expected, and every screenshot that the output names must be a
-# 640x1136 PNG with something drawn on it.
+# 640x1136 PNG with something drawn on it. After a run the output is in
+# WORK/actual.txt (build/tests/e2e/demo/actual.txt), the pictures beside it.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/build/demo/save")
 execute_process(
