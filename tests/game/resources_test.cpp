@@ -529,19 +529,27 @@ TEST(GameData, TheCheckedKeysCoverEveryLookUpInTheGamesSources) {
         ADD_FAILURE() << s
                       << ": a key path read through a helper the scan does not know; add it to the readers";
 
-    std::vector<std::vector<std::string>> checked;
-    for (const auto& list : {requiredPaths(), optionalPaths()})
-        for (const KeyPath& k : list) checked.push_back(split(k.path));
+    auto paths = [](const std::vector<KeyPath>& list) {
+        std::vector<std::vector<std::string>> out;
+        for (const KeyPath& k : list) out.push_back(split(k.path));
+        return out;
+    };
+    const auto required = paths(requiredPaths()), optional = paths(optionalPaths());
+    auto covers = [](const std::vector<std::vector<std::string>>& list, const Pattern& keys) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const std::vector<std::string>& path) { return coversPrefix(keys, path); });
+    };
     std::set<std::string> seen;
     for (const Lookup& l : scan.lookups) {
         seen.insert(joined(l.keys));
-        const bool covered =
-            std::any_of(checked.begin(), checked.end(),
-                        [&](const std::vector<std::string>& path) { return coversPrefix(l.keys, path); });
-        EXPECT_TRUE(covered) << l.where << " reads " << joined(l.keys)
-                             << ", which requiredPaths() does not list";
-        EXPECT_TRUE(existsIn(settingsRoot(), l.keys))
-            << l.where << " reads " << joined(l.keys) << ", which settings.plist does not hold";
+        const bool mustExist = covers(required, l.keys);
+        EXPECT_TRUE(mustExist || covers(optional, l.keys))
+            << l.where << " reads " << joined(l.keys) << ", which requiredPaths() does not list";
+        // A key the reader tests before use may be absent everywhere.
+        if (mustExist) {
+            EXPECT_TRUE(existsIn(settingsRoot(), l.keys))
+                << l.where << " reads " << joined(l.keys) << ", which settings.plist does not hold";
+        }
     }
     // The scan itself finds the look-ups of each form.
     for (const char* known :
