@@ -40,6 +40,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/armature.h"
 #include "engine/event_dispatcher.h"
@@ -234,6 +235,11 @@ public:
     // Drops any confirmation, fades the open dialog out, then opens the
     // message dialog with the text. chargesDialogItem is kept.
     void hideDialog(const std::string& message);
+    // What a close button does: closes the dialog that `member` (one of its
+    // widgets) belongs to. The open dialog goes as with hideDialog(); one
+    // that a later dialog has displaced from the slot only fades out and
+    // goes, leaving the open one alone. Null: hideDialog().
+    void hideDialogOf(engine::Node* member);
     // The pay-with-points confirmation over the open dialog (tag 2006, z 16);
     // Yes posts `kind` 0.1 s after the tap. Kinds: "classEvolution",
     // "productionEvolution", "getItem", "getBoost", "defenseHeart",
@@ -266,8 +272,9 @@ public:
     // production to the amount and the lifetime total (their stored fractions
     // dropped), then shows the gift dialog 0.55 s later.
     void expItemPresentEvent(engine::RefCounted* sender);
-    // The gift dialog (replaces any open dialog).
-    void createMovieGiftDialog();
+    // The gift dialog (replaces any open dialog) showing `gift`, the amount
+    // that was credited, truncated.
+    void createMovieGiftDialog(double gift);
 
     // ---- raids on the tab scenes (class, shop, records, story) ----
 
@@ -318,6 +325,10 @@ public:
 
     // Builds and shows tutorial dialog `step` (1 to 10) as the open dialog.
     void createTutorialDialog(int step);
+    // From an OK until the dialog it leads to opens 0.5 s later. The other
+    // dialog openers refuse meanwhile: a dialog opened in the gap would end
+    // up under the tutorial's, with nothing to close it.
+    bool tutorialStepPending() const { return tutorialStepPending_; }
     // A new, unattached pointer arrow rotated by `rotation` degrees; null
     // when its data is missing. Callers add it with tag 1500 at z 1500.
     static engine::Ref<engine::Armature> getArrowAnimation(float rotation);
@@ -488,8 +499,9 @@ private:
 
     // Tutorial (CommonTutorial.cpp).
     void tutorialOkEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type, int step);
-    // Opens tutorial step `step` after 0.5 s on this layer.
-    void openTutorialStepLater(int step);
+    // Runs `open` after 0.5 s on this layer; the tutorial step is pending
+    // until then.
+    void openTutorialDialogLater(const std::function<void()>& open);
     // Step 8: the gift of 1500 and the end of the tutorial.
     void tutorialGift();
     void finishTutorial();
@@ -508,6 +520,8 @@ private:
     void beginCloseScenario();
     // The closing handler: removes the layer, music 1, tutorial step or raid re-arm.
     void closeScenario();
+    // Stops the looping effects that the scenario started and has not stopped.
+    void stopScenarioLoops();
     engine::Ref<engine::Label> makeScenarioTextLabel();
 
     // State of the scenario player and the tutorial beyond the public members.
@@ -516,6 +530,9 @@ private:
     engine::Weak<engine::LayerColor> scenarioVeil_;
     bool scenarioClosing_ = false;
     int tutorialStep_ = 0;
+    bool tutorialStepPending_ = false;
+    // Handles of the scenario's own looping effects that still sound.
+    std::vector<unsigned> scenarioLoops_;
     engine::ValueMap scenarioState_;
 
     engine::Weak<engine::ui::Widget> confirmDialog_;

@@ -89,11 +89,13 @@ void Common::expItemPresentEvent(engine::RefCounted*) {
     store->flush();
 
     // The layer draws nothing itself and does not cascade: this is a pause.
-    runAction(engine::Sequence::create({engine::FadeTo::create(0.5f, 0), engine::DelayTime::create(0.05f),
-                                        engine::CallFunc::create([this] { createMovieGiftDialog(); })}));
+    // The dialog shows the gift just credited: the rate may change meanwhile.
+    runAction(
+        engine::Sequence::create({engine::FadeTo::create(0.5f, 0), engine::DelayTime::create(0.05f),
+                                  engine::CallFunc::create([this, gift] { createMovieGiftDialog(gift); })}));
 }
 
-void Common::createMovieGiftDialog() {
+void Common::createMovieGiftDialog(double gift) {
     replaceOpenDialog();
     engine::Ref<engine::ui::Widget> root =
         engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(kDialogLayout);
@@ -112,9 +114,9 @@ void Common::createMovieGiftDialog() {
     if (engine::ui::Button* yes = btnYes.get()) yes->setVisible(false);
     if (engine::ui::Button* no = btnNo.get()) no->setVisible(false);
 
-    const int64_t gift = truncateAmount(giftOf(amount::getNumber("fecundity"), movieGiftSeconds(settings)));
-    const std::string text = formatText(settingText({"dialog", "movie_res"}),
-                                        {numberFormat(gift, settingText({"common", "unit"}))});
+    const std::string text =
+        formatText(settingText({"dialog", "movie_res"}),
+                   {numberFormat(truncateAmount(gift), settingText({"common", "unit"}))});
     if (panel) {
         engine::Ref<engine::Label> label = createWithFont(text, kFont, 25);
         if (label) {

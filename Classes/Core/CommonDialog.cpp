@@ -72,8 +72,9 @@ void Common::bindHideDialog(engine::ui::Button* button) {
     button->addTouchEventListener([this](engine::RefCounted* sender, TouchType type) {
         if (type != TouchType::ENDED) return;
         Sounds::playSE(22);
-        if (auto* pressed = dynamic_cast<engine::ui::Button*>(sender)) pressed->setEnabled(false);
-        hideDialog();
+        auto* pressed = dynamic_cast<engine::ui::Button*>(sender);
+        if (pressed) pressed->setEnabled(false);
+        hideDialogOf(pressed);
     });
 }
 
@@ -95,6 +96,22 @@ void Common::hideDialog() {
     engine::ui::Widget* root = dialog.get();
     if (!root) return;
     root->runAction(
+        engine::Sequence::create({engine::FadeOut::create(0.1f), engine::RemoveSelf::create(true)}));
+}
+
+void Common::hideDialogOf(engine::Node* member) {
+    if (!member) {
+        hideDialog();
+        return;
+    }
+    engine::Node* own = member;
+    while (own && own->getParent() != this) own = own->getParent();
+    if (!own) return;  // its dialog is gone already
+    if (own == dialog.get()) {
+        hideDialog();
+        return;
+    }
+    own->runAction(
         engine::Sequence::create({engine::FadeOut::create(0.1f), engine::RemoveSelf::create(true)}));
 }
 

@@ -5,6 +5,7 @@
 // next line. Every timed effect is an action on a node of the scenario
 // layer, and the listener belongs to this layer: all of it ends with the
 // scene, so nothing reaches a layer that is gone.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "engine/action.h"
+#include "engine/audio_engine.h"
 #include "engine/bmfont.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -82,8 +84,9 @@ void Common::scenarioStart(int klass, int number) {
 
     Sounds::playBgm(2, true);
 
-    // One scenario at a time: an older layer and its listener go first.
+    // One scenario at a time: an older layer, its listener and its loops go first.
     removeTouchEvent();
+    stopScenarioLoops();
     if (getChildByTag(node_tag::scenario_layer)) removeChildByTag(node_tag::scenario_layer, true);
 
     // The layout's pictures are frames of these sheets (loaded once).
@@ -384,8 +387,22 @@ void Common::playLineSounds() {
     const engine::ValueMap& line = scenarioLine;
     if (const engine::Value* id = entry(line, "playSeId")) Sounds::playSE(id->asInt());
     if (const engine::Value* id = entry(line, "playSeId2")) Sounds::playSE(id->asInt());
-    if (const engine::Value* id = entry(line, "playLoopSeId")) Sounds::playSE(id->asInt(), true);
-    if (const engine::Value* id = entry(line, "stopSeId")) Sounds::stopSe(id->asInt());
+    if (const engine::Value* id = entry(line, "playLoopSeId")) {
+        // The handle that Sounds keeps for the number: a new one means the
+        // loop is sounding (the switch or a missing file may keep it silent).
+        const std::string key = std::to_string(id->asInt());
+        const int before = store->getIntegerForKey(key, 0);
+        Sounds::playSE(id->asInt(), true);
+        const int handle = store->getIntegerForKey(key, 0);
+        if (handle != 0 && handle != before) scenarioLoops_.push_back(static_cast<unsigned>(handle));
+    }
+    if (const engine::Value* id = entry(line, "stopSeId")) {
+        const unsigned handle =
+            static_cast<unsigned>(store->getIntegerForKey(std::to_string(id->asInt()), 0));
+        Sounds::stopSe(id->asInt());
+        scenarioLoops_.erase(std::remove(scenarioLoops_.begin(), scenarioLoops_.end(), handle),
+                             scenarioLoops_.end());
+    }
     if (const engine::Value* id = entry(line, "playBgmId")) Sounds::playBgm(id->asInt(), true);
     if (entry(line, "stopBgm")) Sounds::stopBgm();
 }
@@ -543,6 +560,8 @@ void Common::beginCloseScenario() {
 void Common::closeScenario() {
     // Removing the layer ends its actions, so a second closing fade never gets here.
     if (getChildByTag(node_tag::scenario_layer)) removeChildByTag(node_tag::scenario_layer, true);
+    // A scene skipped between a loop's start and its stop leaves it to us.
+    stopScenarioLoops();
     releasingClass = 0;
     Sounds::playBgm(1, true);
 
@@ -556,4 +575,9 @@ void Common::closeScenario() {
     isScenarioPlaying = false;
     rearmRaidTimer(false);
     engine::log("敵の攻撃時間のセットやり直し -> 敵襲撃まで:%d秒", kRaidDelayAfterScenario);
+}
+
+void Common::stopScenarioLoops() {
+    for (unsigned handle : scenarioLoops_) engine::AudioEngine::getInstance()->stopEffect(handle);
+    scenarioLoops_.clear();
 }

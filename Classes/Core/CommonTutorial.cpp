@@ -4,6 +4,7 @@
 // the steps that follow the player's own actions. Delayed steps run as
 // actions on this layer, so they end with the scene.
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -120,13 +121,15 @@ void Common::createTutorialDialog(int step) {
 void Common::tutorialOkEvent(engine::RefCounted* sender, TouchType type, int step) {
     if (type != TouchType::ENDED) return;
     Sounds::playSE(22);
-    // The tapped button itself: a dialog opened over this one has its own OK.
-    if (auto* button = dynamic_cast<engine::ui::Button*>(sender)) button->setEnabled(false);
-    hideDialog();
+    // The tapped button and its own dialog: a dialog opened over this one
+    // has its own OK.
+    auto* button = dynamic_cast<engine::ui::Button*>(sender);
+    if (button) button->setEnabled(false);
+    hideDialogOf(button);
     tutorialStep_ = step;
     switch (step) {
         case 1:
-            openTutorialStepLater(2);
+            openTutorialDialogLater([this] { createTutorialDialog(2); });
             break;
         case 2:
             store->setIntegerForKey("tutorial_progress", 2);
@@ -134,7 +137,7 @@ void Common::tutorialOkEvent(engine::RefCounted* sender, TouchType type, int ste
             addArrow(imgSquare.get(), 180, engine::Vec2(588, -15));
             break;
         case 4:
-            openTutorialStepLater(5);
+            openTutorialDialogLater([this] { createTutorialDialog(5); });
             break;
         case 5:
             store->setIntegerForKey("tutorial_progress", 5);
@@ -144,31 +147,33 @@ void Common::tutorialOkEvent(engine::RefCounted* sender, TouchType type, int ste
             if (engine::ui::Button* chara = btnChara.get()) chara->setEnabled(true);
             break;
         case 6:
-            openTutorialStepLater(7);
+            openTutorialDialogLater([this] { createTutorialDialog(7); });
             break;
         case 7:
-            openTutorialStepLater(8);
+            openTutorialDialogLater([this] { createTutorialDialog(8); });
             break;
         case 8:
             tutorialGift();
             break;
         case 10:
-            runAction(engine::Sequence::create(
-                {engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
-                     createReincarnationDialog(settingText({"dialog", "reincarnation_header"}),
-                                               settingText({"dialog", "reincarnation_center1"}),
-                                               settingText({"dialog", "reincarnation_red"}));
-                 })}));
+            openTutorialDialogLater([this] {
+                createReincarnationDialog(settingText({"dialog", "reincarnation_header"}),
+                                          settingText({"dialog", "reincarnation_center1"}),
+                                          settingText({"dialog", "reincarnation_red"}));
+            });
             break;
         default:  // 3 and 9 end with the dialog
             break;
     }
 }
 
-void Common::openTutorialStepLater(int step) {
+void Common::openTutorialDialogLater(const std::function<void()>& open) {
+    tutorialStepPending_ = true;
     runAction(
-        engine::Sequence::create({engine::DelayTime::create(0.5f),
-                                  engine::CallFunc::create([this, step] { createTutorialDialog(step); })}));
+        engine::Sequence::create({engine::DelayTime::create(0.5f), engine::CallFunc::create([this, open] {
+                                      tutorialStepPending_ = false;
+                                      open();
+                                  })}));
 }
 
 void Common::tutorialGift() {

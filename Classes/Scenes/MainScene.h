@@ -134,7 +134,7 @@ private:
     void classRowTouchEvent(int classNo, bool tutorialRow, engine::ui::Widget::TouchEventType type);
     void releaseTouchEvent(int classNo, int64_t price, engine::ui::Widget::TouchEventType type);
     void oneMoreTouchEvent(int classNo, engine::ui::Widget::TouchEventType type);
-    void closeTouchEvent(engine::ui::Widget::TouchEventType type);
+    void closeTouchEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
 
     // The left and right heading texts of an owned class's row.
     std::string headingLeftText(int classNo);

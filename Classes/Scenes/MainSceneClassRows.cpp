@@ -191,6 +191,8 @@ void MainScene::setClassesLabelHead(int classNo) {
 // ---- the class dialog ----
 
 void MainScene::createClassesDialog(int classNo) {
+    // The tutorial's next dialog is about to take the slot.
+    if (tutorialStepPending()) return;
     removeTagged(this, node_tag::dialog);
 
     engine::Ref<engine::ui::Widget> root =
@@ -229,7 +231,8 @@ void MainScene::createClassesDialog(int classNo) {
 
     if (auto* close = dynamic_cast<engine::ui::Button*>(panel->getChildByName("btnClose"))) {
         btnClose = close;
-        close->addTouchEventListener([this](engine::RefCounted*, TouchType type) { closeTouchEvent(type); });
+        close->addTouchEventListener(
+            [this](engine::RefCounted* sender, TouchType type) { closeTouchEvent(sender, type); });
     }
 
     addChild(root, z_order::dialog, node_tag::dialog);
@@ -441,10 +444,12 @@ void MainScene::updateClassesLabel(int classNo) {
     }
 }
 
-void MainScene::closeTouchEvent(TouchType type) {
+void MainScene::closeTouchEvent(engine::RefCounted* sender, TouchType type) {
     if (type != TouchType::ENDED) return;
     Sounds::playSE(22);
-    if (engine::ui::Button* close = btnClose.get()) close->setEnabled(false);
+    // The tapped button and its own dialog, whatever holds the slot by now.
+    auto* close = dynamic_cast<engine::ui::Button*>(sender);
+    if (close) close->setEnabled(false);
     dialogBusy = false;
-    hideDialog();
+    hideDialogOf(close);
 }

@@ -68,14 +68,18 @@ TEST_F(BoostTest, NoCountdownWithoutABoostNorOutsideTheTabs) {
 }
 
 TEST_F(BoostTest, TheEndDropsTheBoostFactorFromTheRate) {
-    store()->setIntegerForKey("class01_count", 10);
-    TestLayer* layer = boostScene(Common::scene_id::chara, 1, 1);
-    layer->updateFecundity();
-    const double boosted = std::stod(store()->getStringForKey("fecundity"));
-    seconds(1);
-    const double plain = std::stod(store()->getStringForKey("fecundity"));
-    EXPECT_GT(boosted, plain);
-    EXPECT_GT(plain, 0);
+    // Ten girls of class 1 at 1 a second; boosts 1, 2, 3 and the share boost
+    // multiply by 2, 3, 5 and 2.
+    for (const auto& [boost, boosted] : std::map<int, const char*>{
+             {1, "20.000000"}, {2, "30.000000"}, {3, "50.000000"}, {99, "20.000000"}}) {
+        SCOPED_TRACE(boost);
+        store()->setIntegerForKey("class01_count", 10);
+        TestLayer* layer = boostScene(Common::scene_id::chara, boost, 1);
+        layer->updateFecundity();
+        EXPECT_EQ(store()->getStringForKey("fecundity"), boosted);
+        seconds(1);
+        EXPECT_EQ(store()->getStringForKey("fecundity"), "10.000000");
+    }
 }
 
 TEST_F(BoostTest, PostsOnlyOnTheShopEverySecondAndTheDialogUpdateOnce) {
@@ -152,6 +156,28 @@ TEST_F(BoostTest, RewardAddsTheGiftToWholeAmountsAndShowsIt) {
         EXPECT_FALSE(layer->btnYes->isVisible());
         EXPECT_FALSE(layer->btnNo->isVisible());
     }
+}
+
+TEST_F(BoostTest, TheGiftShownIsTheGiftCreditedWhenTheBoostEndsInBetween) {
+    // 20 a second under boost 1, 10 once it has ended: 600 s of it credited
+    // 0.3 s before the countdown ends the boost, shown 0.25 s after.
+    store()->setIntegerForKey("class01_count", 10);
+    store()->setStringForKey("current_count", "0");
+    TestLayer* layer = boostScene(Common::scene_id::chara, 1, 1);
+    layer->updateFecundity();
+    stepMicros(700000);
+    store()->setStringForKey("current_count", "0");
+    center()->post("sim_exp_item_present");
+    EXPECT_EQ(store()->getStringForKey("current_count"), "12000.000000");
+    stepMicros(300000);
+    ASSERT_EQ(store()->getIntegerForKey("is_boost", -1), 0);
+    EXPECT_EQ(store()->getStringForKey("fecundity"), "10.000000");
+    stepMicros(250000);
+    engine::Node* dialog = layer->getChildByTag(Common::node_tag::dialog);
+    ASSERT_NE(messageOf(dialog), nullptr);
+    EXPECT_EQ(
+        messageOf(dialog)->getString(),
+        formatText(engine::lookup(layer->settings, {"dialog", "movie_res"}).asString(), {"12,000ラブ"}));
 }
 
 TEST_F(BoostTest, RewardReachesEverySceneAndNeverTakesLove) {

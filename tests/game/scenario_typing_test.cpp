@@ -1,6 +1,7 @@
 // The scenario player's typewriter, taps, skip button and closing.
 #include <string>
 
+#include "Core/Sounds.h"
 #include "engine/sprite.h"
 #include "scenario_fixture.h"
 
@@ -32,6 +33,20 @@ protected:
         engine::Label* label = textLabel(layer_);
         engine::Sprite* letter = label ? label->getLetter(i) : nullptr;
         return letter && letter->isVisible();
+    }
+
+    // The handles of the looped effects that still sound.
+    static std::vector<unsigned> soundingLoops() {
+        std::vector<unsigned> out;
+        for (const auto& call : soundCalls("playEffect"))
+            if (call.loop && engine::AudioEngine::getInstance()->isEffectPlaying(call.handle))
+                out.push_back(call.handle);
+        return out;
+    }
+    // A looped effect by number, started as the game's screens do.
+    static unsigned startLoop(int number) {
+        Sounds::playSE(number, true);
+        return static_cast<unsigned>(store()->getIntegerForKey(std::to_string(number), 0));
     }
 
     ScenarioLayerUnderTest* layer_ = nullptr;
@@ -258,6 +273,54 @@ TEST_F(ScenarioTypingTest, TheBundledTutorialSceneRunsToItsEndOnTaps) {
     EXPECT_EQ(game()->leftCharacter, "chara01_lv02");
     EXPECT_EQ(game()->rightCharacter, "hakase");
     EXPECT_TRUE(layer_->isScheduled(&Common::addEnemy));
+}
+
+TEST_F(ScenarioTypingTest, SkippingALevelFourSceneOnItsHeartbeatStopsItsLoopOnly) {
+    for (int klass = 1; klass <= 12; ++klass) {
+        SCOPED_TRACE(klass);
+        layer_ = runScene(Common::scene_id::chara);
+        clearSounds();
+        const unsigned outside = startLoop(29);  // the same effect, started by the screen
+        layer_->scenarioStart(klass, 4);
+        while (scenarioRoot(layer_) && layer_->scenarioLineNo <= 3) {
+            run(3.5);
+            tapAt();
+        }
+        ASSERT_NE(scenarioRoot(layer_), nullptr);
+        ASSERT_EQ(soundingLoops().size(), 2u) << "line 3 starts the heartbeat";
+        tap(skipButton(layer_));
+        run(0.4);
+        ASSERT_EQ(scenarioRoot(layer_), nullptr);
+        EXPECT_EQ(soundingLoops(), std::vector<unsigned>{outside});
+        engine::AudioEngine::getInstance()->stopEffect(outside);
+    }
+}
+
+TEST_F(ScenarioTypingTest, TheEndOfASceneStopsTheLoopsItLeftOn) {
+    const ValueMap loops{{"contents", "あ"}, {"playLoopSeId", 27}, {"playSeId", 28}};
+    const ValueMap stopOne{{"contents", "い"}, {"playLoopSeId", 29}, {"stopSeId", 27}};
+    clearSounds();
+    const unsigned outside = startLoop(25);
+    play({loops, stopOne, last("う")});
+    int taps = 0;
+    while (scenarioRoot(layer_) && taps++ < 10) {
+        run(1);
+        if (layer_->scenarioLineNo == 3) {
+            EXPECT_EQ(soundingLoops().size(), 2u) << "25 and 29";
+        }
+        tapAt();
+    }
+    run(0.4);
+    ASSERT_EQ(scenarioRoot(layer_), nullptr);
+    EXPECT_EQ(soundingLoops(), std::vector<unsigned>{outside});
+
+    // With the effects switched off nothing starts, and nothing of the screen's stops.
+    game()->setSeEnable(false);
+    play({ValueMap{{"contents", "あ"}, {"playLoopSeId", 25}}, last("う")});
+    tap(skipButton(layer_));
+    run(0.4);
+    game()->setSeEnable(true);
+    EXPECT_EQ(soundingLoops(), std::vector<unsigned>{outside});
 }
 
 }  // namespace

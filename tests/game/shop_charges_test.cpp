@@ -125,13 +125,18 @@ TEST_F(ShopCharges, ABoostEndingWhileTheDialogIsOpenShrinksTheGift) {
     EXPECT_EQ(integer("is_boost"), 0);
     EXPECT_NE(dialogText(scene, Tag::dialog_text).find("もらえる量：60ラブ"), std::string::npos);
 
-    // Closed: a later end of a boost changes no dialog.
+    // Closed: a later end of a boost changes no dialog, not even the one
+    // that is open by then.
     tap(dialogButton(scene, "btnClose"));
     run(0.2);
     EXPECT_EQ(scene->chargesDialogItem, 0);
+    tap(boostButton(scene, 1));
+    run(0.2);
+    const std::string boostText = dialogText(scene, Tag::dialog_text);
+    ASSERT_FALSE(boostText.empty());
     store()->setStringForKey("fecundity", "9.000000");
     engine::NotificationCenter::getInstance()->post("updateChargesDialog");
-    EXPECT_EQ(scene->getChildByTag(ShopScene::kChargesDialogTag), nullptr);
+    EXPECT_EQ(dialogText(scene, Tag::dialog_text), boostText);
 }
 
 TEST_F(ShopCharges, AnItemUsedWhileABoostRunsGivesTheBoostedGift) {

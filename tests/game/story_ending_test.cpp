@@ -200,17 +200,31 @@ TEST_F(EndingTest, TheTrueEndingsFireMusicAndCredits) {
 }
 
 TEST_F(EndingTest, TheBossFightsHandOverAndAnUnknownType) {
-    // As the home screen calls it: type 2 only with all twelve classes.
-    for (int classes : {8, 12}) {
-        store()->setIntegerForKey("reincarnation_cnt", classes);
-        const int type = store()->getIntegerForKey("reincarnation_cnt", 0) == 12 ? 2 : 1;
-        game()->sceneId = Common::scene_id::cutscene;
-        director()->replaceScene(
-            engine::TransitionFade::create(1.5f, Ending::createScene(type, true), engine::Color3B::BLACK));
+    // The home screen's boss falls at the twentieth tap; the true ending
+    // follows only with all twelve classes in play.
+    struct Case {
+        int classes, type;
+    };
+    for (const Case& c : {Case{8, 1}, Case{9, 1}, Case{10, 1}, Case{11, 1}, Case{12, 2}}) {
+        SCOPED_TRACE(c.classes);
+        store()->setBoolForKey("tutorial_end", true);
+        store()->setBoolForKey("boss_battle", true);
+        store()->setIntegerForKey("reincarnation_cnt", c.classes);
+        store()->flush();
+        game()->sceneId = Common::scene_id::home;
+        runNow(MainScene::createScene());
+        MainScene* home = running<MainScene>();
+        ASSERT_NE(home, nullptr);
+        engine::Node* boss = home->imgSquare.get()->getChildByTag(MainScene::kBossTag);
+        ASSERT_NE(boss, nullptr);
+        engine::Node* button = boss->getChildByName("bossButton");
+        for (int i = 0; i < 20; ++i) tap(button);
+        run(0.7);
+        EXPECT_EQ(game()->sceneId, Common::scene_id::cutscene);
         run(1.6);
         Ending* e = running<Ending>();
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->endingType, type);
+        EXPECT_EQ(e->endingType, c.type);
         EXPECT_TRUE(e->fromGame);
         EXPECT_EQ(runningSequence(e), "animeStart");
     }

@@ -246,6 +246,26 @@ TEST_F(PrologueTest, ChatMessagesStackNewestLowest) {
     EXPECT_EQ(p->__lineStyleText(9), nullptr);
 }
 
+TEST_F(PrologueTest, TheEndWhitesTheScreenOutBeforeItLeaves) {
+    Prologue* p = runPrologue();
+    waitForTap(p);
+    engine::Node* white = p->timeline->getChildByName("whiteOut");
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white->getOpacity(), 0);
+    p->typing = false;
+    p->scenarioLineNo = 25;
+    tapScreen();
+    ASSERT_EQ(runningSequence(p), "animeEnd");
+    stepMicros(750000);
+    EXPECT_NEAR(white->getOpacity(), 127, 1);
+    stepMicros(750000);
+    EXPECT_EQ(white->getOpacity(), 255);
+    EXPECT_FALSE(p->isLeaving());
+    stepMicros(100000);
+    EXPECT_TRUE(p->isLeaving()) << "the white-out's end leaves at 1.6 s";
+    EXPECT_TRUE(director()->hasPendingScene());
+}
+
 TEST_F(PrologueTest, AReplayGoesBackToTheStoryTabAndKeepsTheSaveData) {
     store()->setBoolForKey("show_prologue", true);
     store()->flush();

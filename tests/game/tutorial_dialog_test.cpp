@@ -6,6 +6,7 @@
 #include "engine/armature.h"
 #include "engine/sprite.h"
 #include "engine/ui/layout.h"
+#include "home_fixture.h"
 #include "scenario_fixture.h"
 
 namespace {
@@ -135,13 +136,22 @@ INSTANTIATE_TEST_SUITE_P(Steps, TutorialOkTest,
                                            OkCase{7, 8}, OkCase{9, 0}));
 
 TEST_F(TutorialTest, ADoubleTapOnOkAdvancesOnlyOnce) {
-    layer_->createTutorialDialog(1);
-    stepMicros(100000);
-    engine::ui::Button* ok = layer_->btnOk.get();
-    tap(ok);
-    tap(ok);
-    run(1);
-    EXPECT_EQ(dialogCount(), 1);
+    // The second tap in the same frame, the next one, or during the fade.
+    for (int64_t apart : {0, 16667, 50000}) {
+        SCOPED_TRACE(apart);
+        layer_ = runScene(Common::scene_id::home);
+        layer_->createTutorialDialog(1);
+        stepMicros(100000);
+        engine::ui::Button* ok = layer_->btnOk.get();
+        tap(ok);
+        if (apart) stepMicros(apart);
+        tap(ok);
+        run(1);
+        ASSERT_EQ(dialogCount(), 1);
+        tap(layer_->btnOk.get());
+        run(1);
+        EXPECT_EQ(dialogCount(), 0) << "step 2's OK leaves nothing open";
+    }
 }
 
 TEST_F(TutorialTest, StepTwoPointsAtTheSquare) {
@@ -222,6 +232,116 @@ TEST_F(TutorialTest, TheArrowIsANewLoopingAnimationEachTime) {
     EXPECT_TRUE(a->getAnimation()->isPlaying());
     EXPECT_EQ(a->getAnimation()->getCurrentMovementIndex(), 0);
     EXPECT_TRUE(a->getAnimation()->isLooping());
+}
+
+// ---- the gaps between two dialogs, on the home screen ----
+
+class TutorialGapTest : public HomeFixture {
+protected:
+    void SetUp() override {
+        HomeFixture::SetUp();
+        store()->setBoolForKey("tutorial_end", false);
+        store()->setStringForKey("current_count", "150");
+        store()->flush();
+    }
+    // A new game's home screen at that progress (0 opens step 1, 6 step 6).
+    void start(int progress) {
+        store()->setIntegerForKey("tutorial_progress", progress);
+        store()->flush();
+        home = runHome();
+        ASSERT_NE(home, nullptr);
+        run(0.2);
+    }
+    int dialogs() const {
+        int n = 0;
+        for (const auto& child : home->getChildren()) n += child->getTag() == Common::node_tag::dialog;
+        return n;
+    }
+    // The step of the open tutorial dialog, 0 when the open dialog is none.
+    int openStep() const {
+        engine::ui::Widget* panel = home->imgDialog.get();
+        auto* text = panel ? dynamic_cast<engine::Label*>(panel->getChildByName("tutorialText")) : nullptr;
+        if (!text || !home->dialog || home->dialog->getParent() != home) return 0;
+        for (int step = 1; step <= 10; ++step)
+            if (text->getString() ==
+                engine::lookup(home->settings, {"tutorial", "dialog_text" + std::to_string(step)}).asString())
+                return step;
+        return 0;
+    }
+    MainScene* home = nullptr;
+};
+
+TEST_F(TutorialGapTest, NothingOpensBetweenAnOkAndTheDialogItLeadsTo) {
+    struct Case {
+        int progress;  // at the home screen's entry
+        int step;      // whose OK opens the gap
+    };
+    for (const Case& c : {Case{0, 1}, Case{6, 6}, Case{6, 7}}) {
+        SCOPED_TRACE(testing::Message() << "after step " << c.step);
+        start(c.progress);
+        if (c.step == 7) {
+            tap(home->btnOk.get());
+            run(0.7);
+        }
+        ASSERT_EQ(openStep(), c.step);
+        tap(home->btnOk.get());
+        run(0.2);
+        ASSERT_EQ(dialogs(), 0);
+        EXPECT_TRUE(home->tutorialStepPending());
+        // The first row and the header's promotion open nothing in the gap.
+        EXPECT_TRUE(engine::ui::tapNodeByPath("imgClass01/btnLvUp"));
+        EXPECT_TRUE(engine::ui::tapNodeByPath("btnFl"));
+        run(0.1);
+        EXPECT_EQ(dialogs(), 0);
+        run(0.2);
+        EXPECT_FALSE(home->tutorialStepPending());
+        EXPECT_EQ(dialogs(), 1);
+        EXPECT_EQ(openStep(), c.step + 1);
+    }
+}
+
+TEST_F(TutorialGapTest, ADialogDisplacedFromTheSlotStillClosesItself) {
+    // Step 3 over an open class dialog: each close button closes its own.
+    store()->setIntegerForKey("tutorial_progress", 2);
+    store()->flush();
+    home = runHome();
+    ASSERT_TRUE(engine::ui::tapNodeByPath("imgClass01/btnLvUp"));
+    run(0.2);
+    engine::Weak<engine::ui::Widget> classDialog(home->dialog.get());
+    engine::Weak<engine::ui::Button> classClose(home->btnClose.get());
+    ASSERT_TRUE(classDialog && classClose);
+    home->createTutorialDialog(3);
+    run(0.2);
+    tap(home->btnOk.get());
+    run(0.2);
+    ASSERT_EQ(dialogs(), 1);
+    EXPECT_TRUE(classDialog);
+    tap(classClose.get());
+    run(0.2);
+    EXPECT_FALSE(classDialog);
+    EXPECT_EQ(dialogs(), 0);
+    // The screen beneath takes taps again.
+    EXPECT_TRUE(engine::ui::tapNodeByPath("imgClass01/btnLvUp"));
+    run(0.2);
+    EXPECT_EQ(dialogs(), 1);
+}
+
+TEST_F(TutorialGapTest, TheRowAndThePromotionOpenOutsideTheGaps) {
+    start(6);
+    tap(home->btnOk.get());
+    run(0.7);
+    ASSERT_EQ(openStep(), 7);
+    tap(home->btnOk.get());
+    run(0.7);
+    ASSERT_EQ(openStep(), 8);
+    tap(home->btnOk.get());
+    run(0.2);
+    // The gift's OK leads to the first story, no dialog: the row works.
+    EXPECT_FALSE(home->tutorialStepPending());
+    EXPECT_TRUE(engine::ui::tapNodeByPath("imgClass01/btnLvUp"));
+    run(0.2);
+    ASSERT_NE(home->dialog.get(), nullptr);
+    EXPECT_EQ(home->dialog->getName(), "Dialog");
 }
 
 }  // namespace
