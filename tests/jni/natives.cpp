@@ -2,6 +2,7 @@
 // called from Java: on the game thread they post at once; from another Java
 // thread they are queued and post once, on the game thread, at the next step.
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Native/JavaCallbacks.h"
 #include "Native/JavaClasses.h"
 #include "Native/JavaNatives.h"
+#include "engine/application.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/notification_center.h"
@@ -17,6 +19,14 @@
 namespace {
 
 const char* const kRecorder = "jp/purumabecchi/test/Recorder";
+
+// Stands for the game once it has started in this process.
+class RunningGame : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
 
 class NativesTest : public jvmtest::JvmTest {
 protected:
@@ -46,6 +56,7 @@ protected:
         ASSERT_TRUE(engine::jni::callStaticVoid(kRecorder, how, "(I)V", {int32_t(which)}));
     }
 
+    std::unique_ptr<RunningGame> game = std::make_unique<RunningGame>();
     std::vector<std::string> posts;
     std::vector<bool> onGameThread;
 };
