@@ -10,7 +10,6 @@
 #include "Native/JavaCallbacks.h"
 #include "Native/JavaClasses.h"
 #include "Native/JavaNatives.h"
-#include "engine/application.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/notification_center.h"
@@ -19,14 +18,6 @@
 namespace {
 
 const char* const kRecorder = "jp/purumabecchi/test/Recorder";
-
-// Stands for the game once it has started in this process.
-class RunningGame : public engine::Application {
-public:
-    bool applicationDidFinishLaunching() override { return true; }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-};
 
 class NativesTest : public jvmtest::JvmTest {
 protected:
@@ -56,7 +47,7 @@ protected:
         ASSERT_TRUE(engine::jni::callStaticVoid(kRecorder, how, "(I)V", {int32_t(which)}));
     }
 
-    std::unique_ptr<RunningGame> game = std::make_unique<RunningGame>();
+    std::unique_ptr<jvmtest::RunningGame> game = std::make_unique<jvmtest::RunningGame>();
     std::vector<std::string> posts;
     std::vector<bool> onGameThread;
 };

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Native/JavaClasses.h"
-#include "engine/application.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/notification_center.h"
@@ -15,14 +14,6 @@
 namespace {
 
 const char* const kLoader = "jp/purumabecchi/test/LibraryLoader";
-
-// Stands for the game once it has started in this process.
-class RunningGame : public engine::Application {
-public:
-    bool applicationDidFinishLaunching() override { return true; }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-};
 
 int countLines(const engine::LogCapture& log, const std::string& fragment) {
     int n = 0;
@@ -64,7 +55,7 @@ protected:
 };
 
 TEST_F(SharedLibrary, TheLoadHookRegistersTheNativesOnTheHostActivity) {
-    RunningGame game;
+    jvmtest::RunningGame game;
     engine::LogCapture log;
     ASSERT_TRUE(load());
     EXPECT_EQ(countLines(log, "not registered"), 0);
@@ -86,7 +77,7 @@ TEST_F(SharedLibrary, TheLoadHookRegistersTheNativesOnTheHostActivity) {
 }
 
 TEST_F(SharedLibrary, WithoutTheHostClassTheLoadSucceedsAndTheExportedNamesBind) {
-    RunningGame game;
+    jvmtest::RunningGame game;
     javaclasses::setHostActivity("jp/purumabecchi/test/Missing");
     engine::LogCapture log;
     ASSERT_TRUE(load());
