@@ -2,7 +2,6 @@
 // called from Java: on the game thread they post at once; from another Java
 // thread they are queued and post once, on the game thread, at the next step.
 #include <atomic>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,7 +46,7 @@ protected:
         ASSERT_TRUE(engine::jni::callStaticVoid(kRecorder, how, "(I)V", {int32_t(which)}));
     }
 
-    std::unique_ptr<jvmtest::RunningGame> game = std::make_unique<jvmtest::RunningGame>();
+    jvmtest::RunningGame game;
     std::vector<std::string> posts;
     std::vector<bool> onGameThread;
 };
