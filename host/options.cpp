@@ -8,7 +8,7 @@ namespace host {
 
 const char* const kUsage =
     "usage: game [--headless] [--script FILE|-] [--resources DIR] [--save-dir DIR]\n"
-    "            [--frame WxH] [--clock EPOCH] [--seed N] [--java]\n";
+    "            [--frame WxH] [--clock EPOCH] [--seed N] [--java [--java-option OPT]...]\n";
 
 bool parseInt64(const std::string& text, int64_t* out) {
     if (text.empty()) return false;
@@ -81,6 +81,13 @@ bool parseOptions(int argc, char** argv, Options* o, std::string* error) {
             o->headless = true;
         } else if (arg == "--java") {
             o->java = true;
+        } else if (arg == "--java-option") {
+            if (!value(&v)) return false;
+            if (v.size() < 2 || v[0] != '-') {
+                *error = "--java-option wants a JVM option such as -Dgame.videoReady=true, got \"" + v + "\"";
+                return false;
+            }
+            o->javaOptions.push_back(v);
         } else if (arg == "--script") {
             if (!value(&o->script)) return false;
         } else if (arg == "--resources") {
@@ -113,6 +120,10 @@ bool parseOptions(int argc, char** argv, Options* o, std::string* error) {
             *error = "unknown argument \"" + arg + "\"";
             return false;
         }
+    }
+    if (!o->javaOptions.empty() && !o->java) {
+        *error = "--java-option is only used with --java";
+        return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -17,6 +18,8 @@ struct Options {
     std::optional<int64_t> clock;
     std::optional<uint32_t> seed;
     bool java = false;
+    // --java-option: passed to the JVM as given, in order (-Dgame.videoReady=true).
+    std::vector<std::string> javaOptions;
 };
 
 extern const char* const kUsage;

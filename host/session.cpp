@@ -58,7 +58,7 @@ bool Session::setUp(std::string* error) {
 
     if (options_.java) {
 #if defined(GAME_JAVA_CLASSPATH)
-        if (!startDesktopJava(GAME_JAVA_CLASSPATH, files->getWritablePath())) {
+        if (!startDesktopJava(GAME_JAVA_CLASSPATH, files->getWritablePath(), options_.javaOptions)) {
             *error = "cannot start the Java side (" GAME_JAVA_CLASSPATH ")";
             return false;
         }

@@ -11,7 +11,6 @@
 #include "engine/jni.h"
 #include "engine/log.h"
 
-const char* const AdPivot::kDefaultPassword = "Adpv2015";
 engine::ValueMap AdPivot::adSetting;
 AdPivot* AdPivot::mAdPivot = nullptr;
 
@@ -32,15 +31,14 @@ Server& server() {
     return *s;
 }
 
-std::string envOr(const char* name, const char* fallback) {
+std::string env(const char* name) {
     const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string(fallback);
+    return v ? std::string(v) : std::string();
 }
 
-std::string currentHost() { return server().overridden ? server().host : envOr("ADPIVOT_HOST", ""); }
-std::string currentPassword() {
-    return server().overridden ? server().password : envOr("ADPIVOT_PASSWORD", AdPivot::kDefaultPassword);
-}
+std::string currentHost() { return server().overridden ? server().host : env("ADPIVOT_HOST"); }
+// No password is built in: without one nothing is sent.
+std::string currentPassword() { return server().overridden ? server().password : env("ADPIVOT_PASSWORD"); }
 
 // A host name, an IPv4 or bracketed IPv6 address, optionally with ":port":
 // nothing that could end the authority part and change the path.
@@ -63,18 +61,11 @@ int decimalInt(const std::string& text) {
     return static_cast<int>(v);
 }
 
-// The shape that the plan is read from; anything else is unreadable.
-bool wellFormed(const Json& doc) {
-    if (!doc.is_object() || !doc["status"].is_number()) return false;
-    for (const char* type : kTypes) {
-        const Json& list = doc[type];
-        if (list.is_null()) continue;
-        if (!list.is_array()) return false;
-        for (const Json& slot : list.array_items())
-            if (!slot.is_object()) return false;
-    }
-    return true;
-}
+// A reply is readable when it is JSON with a "status". Everything else is
+// read part by part with the adapter's safe readers (a member of a
+// non-object, an element of a non-array read null, a text of another kind
+// reads ""), so one odd part never costs the rest of the plan.
+bool readable(const Json& doc) { return !doc["status"].is_null(); }
 
 const engine::ValueMap* slotOf(const std::string& type, int slot) {
     auto t = AdPivot::adSetting.find(type);
@@ -95,6 +86,11 @@ int slotValue(const std::string& type, int slot, const char* name) {
 void fail(AdPivot::Completion completion) {
     engine::log("AdPivot load failure");
     if (completion) completion(AdPivot::kStatusTransferFailed);
+}
+
+// The same path as a failed transfer, at the next step as a reply would be.
+void failLater(AdPivot::Completion completion) {
+    engine::Director::getInstance()->runOnGameThread([completion] { fail(completion); });
 }
 
 }  // namespace
@@ -124,12 +120,10 @@ void AdPivot::resetServer() { server() = Server(); }
 
 std::string AdPivot::getServerHost() { return currentHost(); }
 
-std::string AdPivot::requestUrl(const std::string& uniqueId, const std::string& versionNo,
-                                bool withPassword) {
+std::string AdPivot::requestUrl(const std::string& uniqueId, const std::string& versionNo, bool withUser) {
     std::string url = "http://";
-    url += kUser;
-    if (withPassword) url += ":" + percentEncode(currentPassword());
-    url += "@" + currentHost();
+    if (withUser) url += std::string(kUser) + "@";
+    url += currentHost();
     url +=
         engine::format(kPath, percentEncode(uniqueId).c_str(), kPlatformId, percentEncode(versionNo).c_str());
     return url;
@@ -146,19 +140,26 @@ void AdPivot::loadAdPivot(Completion completion) {
             engine::log("AdPivot: no server host is set (ADPIVOT_HOST): nothing is sent");
         else
             engine::log("AdPivot: the server host \"%s\" is not a host name: nothing is sent", host.c_str());
-        // The same path as a failed transfer, at the next step as a reply would be.
-        engine::Director::getInstance()->runOnGameThread([completion] { fail(completion); });
+        failLater(completion);
+        return;
+    }
+    const std::string password = currentPassword();
+    if (password.empty()) {
+        engine::log("AdPivot: no server password is set (ADPIVOT_PASSWORD): nothing is sent");
+        failLater(completion);
         return;
     }
 
     engine::HttpRequest request;
     request.url = requestUrl(uniqueId, version);
+    request.userName = kUser;
+    request.password = password;
     request.type = engine::HttpRequest::Type::GET;
     request.headers = {"Content-Type: application/json; charset=utf-8"};
     request.maxResponseBytes = kMaxReplyBytes;
     engine::HttpClient::getInstance()->send(
         request, [completion](const engine::HttpResponse& response) { handleReply(response, completion); });
-    engine::log("AdPivot.requestURL:%s", requestUrl(uniqueId, version, false).c_str());
+    engine::log("AdPivot.requestURL:%s", requestUrl(uniqueId, version, true).c_str());
 }
 
 void AdPivot::handleReply(const engine::HttpResponse& response, Completion completion) {
@@ -174,13 +175,14 @@ void AdPivot::handleReply(const engine::HttpResponse& response, Completion compl
     const std::string dumped = doc.dump();
     engine::log("AdPivot:parse json\n%s", dumped.c_str());
 
-    if (!wellFormed(doc)) {
+    if (!readable(doc)) {
         engine::log("AdPivot:jsonのパースor取得に失敗しました");
         if (completion) completion(kStatusUnreadable);
         engine::log("AdPivot load success");
         return;
     }
 
+    // A JSON number; any other kind counts as 0.
     const int status = doc["status"].int_value();
     bool store = false;
     switch (status) {

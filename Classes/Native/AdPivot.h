@@ -4,27 +4,30 @@
 // dispatcher and the home screen's video offer. Until a plan has arrived
 // every look-up reads -99 (a slot count 0). Game thread only.
 //
-// The request: GET http://adpivot:<password>@<host>/adPivot/Applications/
-// getInfo?unique_id=..&platform_id=2&version_no=.. with the header
-// "Content-Type: application/json; charset=utf-8". The unique id and the
-// version (the Java getters) are URL-encoded, the password too. The host and
-// the password are settings:
+// The request: GET http://<host>/adPivot/Applications/getInfo?unique_id=..
+// &platform_id=2&version_no=.. with the header "Content-Type: application/
+// json; charset=utf-8" and basic authentication as the user "adpivot". The
+// unique id and the version (the Java getters) are URL-encoded. The
+// credentials go to the HTTP client on their own, never into the address,
+// and are never logged. The host and the password are settings, with no
+// value built in:
 //   ADPIVOT_HOST      environment variable: host name, optionally ":port";
-//                     default empty, which sends nothing (so tests and
-//                     headless runs never reach a network) and completes
-//                     with 601;
-//   ADPIVOT_PASSWORD  environment variable; default kDefaultPassword.
-// setServer() overrides both, resetServer() goes back to them. The password
-// is never logged.
+//   ADPIVOT_PASSWORD  environment variable: the basic-auth password.
+// When either is unset or empty nothing is sent (so tests and headless runs
+// never reach a network): one log line says which, and the completion gets
+// 601. setServer() overrides both, resetServer() goes back to them.
 //
-// The reply is untrusted: at most kMaxReplyBytes; it must be a JSON object
-// whose "status" is a number and whose ad types "1" to "5" are, when present,
-// lists of objects, else it counts as unreadable (600) and nothing is
-// stored. Inside a slot, "ad_network_id" and "frequency" are decimal texts;
-// any other kind reads 0, as does "release_status" when it is not a text.
+// The reply is untrusted: at most kMaxReplyBytes. It is unreadable (600,
+// nothing stored) when it is not JSON or has no "status"; a "status" that is
+// not a number counts as 0. Otherwise each part is read on its own: every
+// ad type "1" to "5" that is present replaces its entry with the slots read
+// from its list up to the first null (a type that is not a list stores no
+// slot); inside a slot "ad_network_id" and "frequency" are decimal texts,
+// and any other kind, or a slot that is not an object, reads 0, as does
+// "release_status" when it is not a text.
 // Completion statuses: the server's "status", 600 for an unreadable reply,
-// 601 for a failed transfer (no server, refused, time-out, HTTP error, a
-// reply over the size limit).
+// 601 for a failed transfer (no server or password, refused, time-out, HTTP
+// error, a reply over the size limit).
 #pragma once
 
 #include <string>
@@ -45,7 +48,6 @@ public:
     static constexpr int kStatusTransferFailed = 601;
     static constexpr int kPlatformId = 2;
     static constexpr size_t kMaxReplyBytes = 64 * 1024;
-    static const char* const kDefaultPassword;
 
     static AdPivot* getInstance();
 
@@ -73,9 +75,10 @@ public:
     static void setServer(const std::string& host, const std::string& password);
     static void resetServer();
     static std::string getServerHost();
-    // The address of the request; without the password for log lines.
+    // The address of the request, never with a password; with the user name
+    // in front of the host for the log line.
     static std::string requestUrl(const std::string& uniqueId, const std::string& versionNo,
-                                  bool withPassword = true);
+                                  bool withUser = false);
 
     // The reply handler (the HTTP completion).
     static void handleReply(const engine::HttpResponse& response, Completion completion);

@@ -1,10 +1,8 @@
 #include "Native/JavaNatives.h"
 
-#include <functional>
-#include <utility>
-
 #include "Native/JavaCallbacks.h"
 #include "Native/JavaClasses.h"
+#include "engine/application.h"
 #include "engine/director.h"
 #include "engine/jni.h"
 #include "engine/log.h"
@@ -12,19 +10,29 @@
 namespace {
 
 #if ENGINE_WITH_JVM
-// Observers of the notifications are scene code: run there, at once when
-// already on the game thread, else at the game thread's next step.
-void onGameThread(std::function<void()> fn) {
+// Observers of the notifications are scene code, so the call runs on the game
+// thread: at once when it comes on it, else at the game thread's next step.
+// Before a game runs in this process (the library loaded by a JVM that has
+// not started it yet) every call waits for the game's first step: the thread
+// that happens to touch the engine first is not the game thread.
+void onGameThread(const char* name, void (*fn)()) {
     engine::Director* director = engine::Director::getInstance();
-    if (director->isGameThread())
+    const bool running = engine::Application::getInstance() != nullptr;
+    if (running && director->isGameThread()) {
         fn();
-    else
-        director->runOnGameThread(std::move(fn));
+        return;
+    }
+    if (!running) engine::log("%s: the game is not running yet; the call waits for its first frame", name);
+    director->runOnGameThread(fn);
 }
 
 // The JNI environment and the class are not used.
-void JNICALL nativePostShareNotification(JNIEnv*, jclass) { onGameThread(onShareNotification); }
-void JNICALL nativePostVideoNotification(JNIEnv*, jclass) { onGameThread(onVideoNotification); }
+void JNICALL nativePostShareNotification(JNIEnv*, jclass) {
+    onGameThread("postShareNotification", onShareNotification);
+}
+void JNICALL nativePostVideoNotification(JNIEnv*, jclass) {
+    onGameThread("postVideoNotification", onVideoNotification);
+}
 #endif
 
 }  // namespace
@@ -60,9 +68,27 @@ bool startDesktopJava(const std::string& classPath, const std::string& saveDir,
 }
 
 #if ENGINE_WITH_JVM
-// The library's load hook on a phone: keep the VM for every later look-up.
+// The library as a phone's activity loads it (System.loadLibrary). The load
+// hook keeps the VM for every later look-up and registers the natives on the
+// host activity class; when that class cannot be found from the loading
+// class (a JVM that is not the game's host) the load still succeeds and the
+// natives bind by their exported names below, if that class ever calls them.
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     engine::jni::setJavaVM(vm);
+    if (!registerGameNatives())
+        engine::log("JNI_OnLoad: natives not registered on %s; they bind by their exported names",
+                    javaclasses::hostActivity().c_str());
     return JNI_VERSION_1_6;
 }
+
+// The exported names of the natives, formed by the JNI naming rule from the
+// host activity class set in the build (GAME_HOST_ACTIVITY_CLASS).
+#if defined(GAME_JNI_SHARE_SYMBOL) && defined(GAME_JNI_VIDEO_SYMBOL)
+extern "C" JNIEXPORT void JNICALL GAME_JNI_SHARE_SYMBOL(JNIEnv* env, jclass cls) {
+    nativePostShareNotification(env, cls);
+}
+extern "C" JNIEXPORT void JNICALL GAME_JNI_VIDEO_SYMBOL(JNIEnv* env, jclass cls) {
+    nativePostVideoNotification(env, cls);
+}
+#endif
 #endif

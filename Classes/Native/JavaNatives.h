@@ -2,7 +2,13 @@
 // and postVideoNotification (both static, "()V"). registerGameNatives()
 // installs them on javaclasses::hostActivity() with RegisterNatives; call it
 // once the JVM runs. A call from a thread other than the game thread is
-// queued to the game thread and runs at its next step.
+// queued to the game thread and runs at its next step; before the game has
+// started (no application object yet) every call is queued and logged.
+//
+// Built as a shared library (libpurumabecchi.so) the game loads the way a
+// phone loads it: JNI_OnLoad keeps the VM and registers the natives on the
+// host activity class, and the natives are also exported under their JNI
+// names for that class (Java_<class>_postShareNotification, ...).
 #pragma once
 
 #include <string>

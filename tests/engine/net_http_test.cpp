@@ -92,6 +92,34 @@ TEST_F(HttpTest, SuccessRunsTheCompletionOnTheGameThreadAtAStep) {
     EXPECT_NE(head.find("X-Probe: yes\r\n"), std::string::npos) << head;
 }
 
+TEST_F(HttpTest, CredentialsGoAsBasicAuthAndNeverIntoALogLine) {
+    LoopbackServer server([](const std::string&) { return LoopbackServer::Reply{200, "ok"}; });
+    HttpRequest request = get(server.url("/x"));
+    request.userName = "adpivot";
+    request.password = "s3cr:t@x";
+    Outcome out;
+    HttpClient::getInstance()->send(request, record(out));
+    stepUntil(out.done);
+    ASSERT_TRUE(out.response.succeeded) << out.response.error;
+    ASSERT_EQ(server.heads().size(), 1u);
+    // Basic auth of "adpivot:s3cr:t@x"; the address stays as given.
+    EXPECT_NE(server.heads()[0].find("Authorization: Basic YWRwaXZvdDpzM2NyOnRAeA==\r\n"), std::string::npos)
+        << server.heads()[0];
+    EXPECT_EQ(server.heads()[0].rfind("GET /x HTTP/1.1\r\n", 0), 0u);
+
+    struct Case {
+        const char* url;
+        const char* logged;
+    };
+    for (const Case& c :
+         {Case{"http://user:pw@host:8/p?q=a@b#f", "http://host:8/p?q=a@b#f"},
+          Case{"http://a@b:c@host", "http://host"}, Case{"https://host/p@q", "https://host/p@q"},
+          Case{"user:pw@host/x", "host/x"}, Case{"http://host?x=@", "http://host?x=@"}, Case{"", ""}}) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(urlWithoutCredentials(c.url), c.logged);
+    }
+}
+
 TEST_F(HttpTest, FailuresSayWhy) {
     LoopbackServer server([](const std::string& head) {
         if (head.find("GET /missing") == 0) return LoopbackServer::Reply{404, "not here"};

@@ -101,14 +101,15 @@ TEST_F(AdPivotTest, RequestNamesTheInstallWithEncodedValuesAndCredentials) {
     EXPECT_EQ(countLines(log, "s3cr"), 0);
     EXPECT_EQ(g_statuses, std::vector<int>{401});
 
-    // Outside text cannot add parameters or change the path.
+    // Outside text cannot add parameters or change the path; the password is
+    // never part of the address.
     AdPivot::setServer("ads.example", "pw");
     EXPECT_EQ(AdPivot::requestUrl("a b&platform_id=9/é", "1.0+x#y?"),
-              "http://adpivot:pw@ads.example/adPivot/Applications/"
+              "http://ads.example/adPivot/Applications/"
               "getInfo?unique_id=a%20b%26platform_id%3D9%2F%C3%A9"
               "&platform_id=2&version_no=1.0%2Bx%23y%3F");
     EXPECT_EQ(
-        AdPivot::requestUrl("id", "1", false),
+        AdPivot::requestUrl("id", "1", true),
         "http://adpivot@ads.example/adPivot/Applications/getInfo?unique_id=id&platform_id=2&version_no=1");
 }
 
@@ -177,11 +178,9 @@ TEST_F(AdPivotTest, UnreadableRepliesGive600AndStoreNothing) {
         "<html><body>502 Bad Gateway</body></html>",
         "",
         "[200]",
+        "\"status\"",
         R"({"release_status":"1"})",
-        R"({"status":"200","3":[{"ad_network_id":"1","frequency":"1"}]})",
-        R"({"status":200,"3":"1"})",
-        R"({"status":200,"3":[{"ad_network_id":"1","frequency":"1"},5]})",
-        R"({"status":200,"5":{"0":{"ad_network_id":"1"}}})",
+        R"({"status":null,"3":[{"ad_network_id":"1","frequency":"1"}]})",
         R"({"status":200,"3":[{"ad_network_id":"1"}])",
     };
     for (const char* body : bodies) {
@@ -192,6 +191,69 @@ TEST_F(AdPivotTest, UnreadableRepliesGive600AndStoreNothing) {
         EXPECT_TRUE(AdPivot::adSetting.empty());
         EXPECT_EQ(countLines(log, "AdPivot:jsonのパースor取得に失敗しました"), 1);
         EXPECT_EQ(countLines(log, "AdPivot load success"), 1);
+    }
+}
+
+// The stored plan as text: "TYPE:network/frequency,..." per stored type,
+// then "r:N" for the release status.
+std::string planText() {
+    std::string text;
+    for (const auto& [key, value] : AdPivot::adSetting) {
+        if (!text.empty()) text += ' ';
+        if (key == "release_status") {
+            text += "r:" + std::to_string(value.asInt());
+            continue;
+        }
+        text += key + ":";
+        const engine::ValueMap& slots = value.asValueMap();
+        for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
+            if (i > 0) text += ',';
+            text += std::to_string(AdPivot::getAdNetwork(key, i)) + "/" +
+                    std::to_string(AdPivot::getFrequency(key, i));
+        }
+    }
+    return text;
+}
+
+TEST_F(AdPivotTest, EachPartOfAReplyIsReadOnItsOwn) {
+    const std::string video = R"("5":[{"ad_network_id":"1","frequency":"15"}])";
+    struct Case {
+        const char* rule;
+        std::string body;
+        int status;
+        std::string plan;
+    };
+    const Case cases[] = {
+        {"each type is stored on its own",
+         R"({"status":200,"1":{},"3":[{"ad_network_id":"5","frequency":"10"}],)" + video + "}", 200,
+         "1: 3:5/10 5:1/15"},
+        {"anything that is not an array gives no slot",
+         R"({"status":200,"2":"1","3":{"0":{"ad_network_id":"1","frequency":"1"}},"4":7,)" + video + "}", 200,
+         "2: 3: 4: 5:1/15"},
+        {"an empty array stores an empty map", R"({"status":201,"3":[],)" + video + "}", 201, "3: 5:1/15"},
+        {"a null type stores nothing", R"({"status":200,"3":null,)" + video + "}", 200, "5:1/15"},
+        {"slots are read until the first null",
+         R"({"status":200,"3":[{"ad_network_id":"5","frequency":"10"},null,{"ad_network_id":"7","frequency":"30"}]})",
+         200, "3:5/10"},
+        {"a slot that is not an object reads 0",
+         R"({"status":200,"3":[{"ad_network_id":"5","frequency":"10"},5,"7",[7],{"ad_network_id":"7","frequency":"30"}]})",
+         200, "3:5/10,0/0,0/0,0/0,7/30"},
+        {"a status sent as a string counts as 0", R"({"status":"200",)" + video + R"(,"release_status":"1"})",
+         0, ""},
+        {"a status of another kind counts as 0", R"({"status":[200],)" + video + "}", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        AdPivot::clearPlan();
+        g_statuses.clear();
+        engine::LogCapture log;
+        EXPECT_EQ(loadReply(c.body), c.status);
+        EXPECT_EQ(planText(), c.plan);
+        EXPECT_EQ(countLines(log, "AdPivot:jsonのパースor取得に失敗しました"), 0);
+        EXPECT_EQ(countLines(log, "AdPivot load success"), 1);
+        if (c.status == 0) {
+            EXPECT_EQ(countLines(log, "AdPivot:json data:{"), 1);
+        }
     }
 }
 
@@ -238,24 +300,79 @@ TEST_F(AdPivotTest, FailedTransfersGive601) {
     engine::Director::getInstance()->step(0);
 }
 
-TEST_F(AdPivotTest, ServerSettingsComeFromTheEnvironmentWithBuiltInDefaults) {
+TEST_F(AdPivotTest, ServerSettingsComeFromTheEnvironmentWithNoneBuiltIn) {
+    LoopbackServer server(
+        [](const std::string&) {
+            return LoopbackServer::Reply{200, R"({"status":401})"};
+        },
+        kJsonHeader);
     AdPivot::resetServer();
     ::unsetenv("ADPIVOT_HOST");
     ::unsetenv("ADPIVOT_PASSWORD");
     EXPECT_EQ(AdPivot::getServerHost(), "");
-    EXPECT_EQ(AdPivot::requestUrl("u", "v").rfind(
-                  std::string("http://adpivot:") + AdPivot::kDefaultPassword + "@/", 0),
-              0u);
 
-    ::setenv("ADPIVOT_HOST", "ads.example:8080", 1);
+    // A host without a password: nothing is sent, one line says why.
+    ::setenv("ADPIVOT_HOST", server.host().c_str(), 1);
+    for (const char* password : {static_cast<const char*>(nullptr), ""}) {
+        SCOPED_TRACE(password ? "empty password" : "no password");
+        if (password)
+            ::setenv("ADPIVOT_PASSWORD", password, 1);
+        else
+            ::unsetenv("ADPIVOT_PASSWORD");
+        engine::LogCapture log;
+        g_statuses.clear();
+        AdPivot::loadAdPivot(&recordStatus);
+        engine::Director::getInstance()->step(0);
+        EXPECT_EQ(g_statuses, std::vector<int>{601});
+        EXPECT_EQ(countLines(log, "AdPivot: no server password is set (ADPIVOT_PASSWORD): nothing is sent"),
+                  1);
+        EXPECT_EQ(countLines(log, "AdPivot.requestURL"), 0);
+        EXPECT_EQ(engine::HttpClient::getInstance()->pendingCount(), 0u);
+    }
+    EXPECT_TRUE(server.heads().empty());
+
+    // Both set: the request goes out with the password as basic auth only.
     ::setenv("ADPIVOT_PASSWORD", "envpass1", 1);
-    EXPECT_EQ(AdPivot::getServerHost(), "ads.example:8080");
-    EXPECT_EQ(AdPivot::requestUrl("u", "v").rfind("http://adpivot:envpass1@ads.example:8080/adPivot/", 0),
-              0u);
+    EXPECT_EQ(AdPivot::getServerHost(), server.host());
+    g_statuses.clear();
+    AdPivot::loadAdPivot(&recordStatus);
+    for (int i = 0; i < 500 && g_statuses.empty(); ++i) {
+        engine::Director::getInstance()->step(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(g_statuses, std::vector<int>{401});
+    ASSERT_EQ(server.heads().size(), 1u);
+    EXPECT_NE(server.heads()[0].find("Authorization: Basic YWRwaXZvdDplbnZwYXNzMQ==\r\n"), std::string::npos);
+    EXPECT_EQ(AdPivot::requestUrl("u", "v").rfind("http://" + server.host() + "/adPivot/", 0), 0u);
+
     AdPivot::setServer("127.0.0.1:1", "x");
     EXPECT_EQ(AdPivot::getServerHost(), "127.0.0.1:1");
     ::unsetenv("ADPIVOT_HOST");
     ::unsetenv("ADPIVOT_PASSWORD");
+}
+
+TEST_F(AdPivotTest, ThePasswordIsInNoLogLineOfAFailedARefusedOrAMalformedRun) {
+    const std::string password = "Qz7pW3xk";
+    LoopbackServer malformed([](const std::string&) {
+        return LoopbackServer::Reply{200, "<html>not json</html>"};
+    });
+    LoopbackServer failing([](const std::string&) { return LoopbackServer::Reply{500, "server error"}; });
+    struct Run {
+        const char* what;
+        std::string host;
+        int status;
+    };
+    for (const Run& run : {Run{"failed", failing.host(), 601},
+                           Run{"refused", "127.0.0.1:" + std::to_string(closedPort()), 601},
+                           Run{"malformed", malformed.host(), 600}}) {
+        SCOPED_TRACE(run.what);
+        engine::LogCapture log;
+        g_statuses.clear();
+        load(run.host, password);
+        EXPECT_EQ(g_statuses, std::vector<int>{run.status});
+        EXPECT_FALSE(log.lines().empty());
+        for (const std::string& line : log.lines()) EXPECT_EQ(line.find(password), std::string::npos) << line;
+    }
 }
 
 class AdPivotLaunchTest : public CoreFixture {};

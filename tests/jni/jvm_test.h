@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/jni.h"
 
 // The JVM's own allocations are never freed; our leaks are still reported.
@@ -72,6 +73,15 @@ protected:
             env->ExceptionClear();
         }
     }
+};
+
+// Stands for the game once it has started in this process (the natives
+// wait for a game before they run).
+class RunningGame : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
 };
 
 // The common main: starts the VM and runs the tests.

@@ -46,6 +46,7 @@ protected:
         ASSERT_TRUE(engine::jni::callStaticVoid(kRecorder, how, "(I)V", {int32_t(which)}));
     }
 
+    jvmtest::RunningGame game;
     std::vector<std::string> posts;
     std::vector<bool> onGameThread;
 };

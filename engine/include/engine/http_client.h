@@ -13,6 +13,9 @@
 // - Only http and https are spoken, and redirects are not followed, so an
 //   address never reaches another scheme or host than the one it names.
 // - A reply body beyond the request's maxResponseBytes ends the transfer.
+// - Basic-auth credentials travel in the request's userName and password,
+//   handed to libcurl as its own options, never in the address; no log line
+//   of the client shows a user name or password, even one put in an address.
 // - destroyInstance() ends transfers in flight, joins the worker and drops
 //   every completion not yet run, including those already queued to the
 //   game thread: no completion runs after it. getInstance() then makes a new
@@ -36,6 +39,9 @@ struct HttpRequest {
     std::vector<std::string> headers;
     // The largest body accepted.
     size_t maxResponseBytes = 1 << 20;
+    // Basic authentication, sent when userName is not empty.
+    std::string userName;
+    std::string password;
 };
 
 struct HttpResponse {
@@ -48,6 +54,10 @@ struct HttpResponse {
 };
 
 using HttpCompletion = std::function<void(const HttpResponse& response)>;
+
+// The address as a log line may show it: any "user:password@" in front of the
+// host left out.
+std::string urlWithoutCredentials(const std::string& url);
 
 class HttpClient {
 public:

@@ -56,6 +56,17 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+std::string urlWithoutCredentials(const std::string& url) {
+    // The authority starts after "scheme://" and ends at the first "/", "?"
+    // or "#"; its last "@" ends the credentials.
+    const size_t scheme = url.find("://");
+    const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t end = std::min(url.find_first_of("/?#", start), url.size());
+    const size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
+    if (at == std::string::npos || at < start) return url;
+    return url.substr(0, start) + url.substr(at + 1);
+}
+
 struct HttpClient::Impl {
     CURLM* multi = nullptr;
     std::thread worker;
@@ -86,6 +97,11 @@ void HttpClient::Impl::start(std::unique_ptr<Job> job) {
         if (grown) job->headers = grown;
     }
     curl_easy_setopt(e, CURLOPT_URL, job->request.url.c_str());
+    if (!job->request.userName.empty()) {
+        curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(e, CURLOPT_USERNAME, job->request.userName.c_str());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, job->request.password.c_str());
+    }
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -99,7 +115,8 @@ void HttpClient::Impl::start(std::unique_ptr<Job> job) {
     if (job->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, job->headers);
     const CURLMcode added = curl_multi_add_handle(multi, e);
     if (added != CURLM_OK) {
-        log("HttpClient: cannot start %s: %s", job->request.url.c_str(), curl_multi_strerror(added));
+        log("HttpClient: cannot start %s: %s", urlWithoutCredentials(job->request.url).c_str(),
+            curl_multi_strerror(added));
         finish(job.get(), CURLE_FAILED_INIT);
         return;
     }
