@@ -289,11 +289,9 @@ void CutScene::__setLineLayer() {
         stepCompleted();
         return;
     }
-    // Newest first; a message without text has no bubble and takes no room.
+    // Newest first; a message without text has no bubble but keeps its 30-point gap.
     std::vector<ChatMessage> messages;
-    for (int n = lineCount; n >= 1; --n)
-        if (engine::Ref<Line::LineStyleText> bubble = __lineStyleText(n))
-            messages.push_back({bubble, __lineStyleTextBool(n)});
+    for (int n = lineCount; n >= 1; --n) messages.push_back({__lineStyleText(n), __lineStyleTextBool(n)});
     stackMessages(scroll, messages, frame->getContentSize().height, 0.3f);
     stepCompleted();
 }
@@ -303,7 +301,10 @@ float CutScene::stackMessages(engine::ui::ScrollView* scroll, const std::vector<
     scroll->removeAllChildren();
     const float h = viewHeight;
     float total = 0;
-    for (const ChatMessage& m : newestFirst) total += m.bubble->getLineContentSizeHeight() + kMessageGap;
+    const auto height = [](const ChatMessage& m) {
+        return m.bubble ? m.bubble->getLineContentSizeHeight() : 0.0f;
+    };
+    for (const ChatMessage& m : newestFirst) total += height(m) + kMessageGap;
 
     float inner = total;
     float y = 0;
@@ -316,7 +317,8 @@ float CutScene::stackMessages(engine::ui::ScrollView* scroll, const std::vector<
     // y is a bubble's top edge: the newest is lowest, 30 points under each.
     const float rightX = engine::Director::getInstance()->getWinSize().width - kRightInset;
     for (const ChatMessage& m : newestFirst) {
-        y += m.bubble->getLineContentSizeHeight() + kMessageGap;
+        y += height(m) + kMessageGap;
+        if (!m.bubble) continue;
         m.bubble->setPosition(engine::Vec2(m.left ? kLeftX : rightX, y));
         scroll->addChild(m.bubble);
     }

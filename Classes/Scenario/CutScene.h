@@ -83,6 +83,7 @@ public:
     // Stacks chat bubbles (newest first) in the scroll view, newest lowest
     // with 30 points under each, and scrolls to the bottom in `scrollTime`;
     // the messages start at the top while they fit in viewHeight - 60.
+    // A message without a bubble (no text) places nothing but keeps its gap.
     // Returns the inner height.
     struct ChatMessage {
         engine::Ref<Line::LineStyleText> bubble;

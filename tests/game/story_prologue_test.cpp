@@ -232,13 +232,14 @@ TEST_F(PrologueTest, ChatMessagesStackNewestLowest) {
     run(0.35);
     EXPECT_FLOAT_EQ(p->lineScroll->getInnerContainerPosition().y, 0);
 
-    // A message without text has no bubble and takes no room.
+    // A message without text has no bubble but still takes its 30 points:
+    // S = 86 + 30 + 86 = 202, offset 368.
     p->scenarioScript["9"] = engine::ValueMap{{"content", ""}, {"show02", engine::ValueMap{}}};
     p->lineCount = 3;
     p->__setLineLayer();
     shown = bubbles(p);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_FLOAT_EQ(shown[0]->getPositionY(), 484);
+    EXPECT_FLOAT_EQ(shown[0]->getPositionY(), 454);
     EXPECT_FLOAT_EQ(shown[1]->getPositionY(), 570);
     // A ninth message has no script step.
     EXPECT_TRUE(p->__lineStyleValueMap(9).empty());
