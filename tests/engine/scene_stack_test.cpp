@@ -94,6 +94,7 @@ TEST_F(SceneStackTest, ACoveredSceneIsPausedAndAPopResumesItWhereItStoodWithoutA
     EXPECT_EQ(late, 0);
 
     director->popScene();
+    EXPECT_TRUE(director->hasPendingScene());
     EXPECT_EQ(director->getRunningScene(), weakTop.get());  // not yet
     director->stepMicros(kTenth);
     EXPECT_EQ(director->getRunningScene(), scene.get());

@@ -37,6 +37,13 @@
 // - Touches go to the top scene only (and to fixed-priority listeners that
 //   no node owns).
 //
+// A scene's life under the Director (node.h tells it for any node): built
+// and pending, nothing of it runs; entered at the step that applies the
+// change; covered and uncovered by pushes and pops, never exited by them;
+// exited and cleaned up when replaced or popped, while whole; dropped
+// unentered (cleaned up, then released) when superseded while pending or
+// by reset(); destroyed when the last Ref goes, with nothing left running.
+//
 // stopAnimation() freezes the loop: steps do nothing at all until
 // startAnimation(), after which the first step gets dt 0 (never the time
 // away). Touches are not the loop's business: one that arrives while the
@@ -80,8 +87,8 @@ public:
     void popScene();
     // The top scene; during a transition this is the transition scene.
     Scene* getRunningScene() const { return running_.get(); }
-    // A replace or push is pending.
-    bool hasPendingScene() const { return static_cast<bool>(pending_); }
+    // A scene change (replace, push or pop) waits for the next step.
+    bool hasPendingScene() const { return change_ != Change::None; }
     // Scenes covered by pushed ones (under the running scene).
     size_t getCoveredSceneCount() const { return covered_.size(); }
     bool hasCoveredScenes() const { return !covered_.empty(); }
