@@ -163,15 +163,20 @@ struct Walkers {
     }
 };
 
-TEST_F(AnimateTest, ABuiltSceneWaitsAndAnEnteredOneRuns) {
+TEST_F(AnimateTest, ABuiltSceneRunsNothing) {
     Walkers w;
-    // Built: the first frame shows at once, nothing advances.
+    // The first frame shows at once; nothing advances.
     EXPECT_EQ(w.kept->getSpriteFrameName(), "walk_a.png");
     steps(3, 250000);
     EXPECT_EQ(w.kept->getSpriteFrameName(), "walk_a.png");
     EXPECT_EQ(w.kept->getPosition(), Vec2(0, 0));
     EXPECT_EQ(w.ticks, 0);
+    EXPECT_EQ(director->getActionManager()->actionCount(), 6u);
+}
 
+TEST_F(AnimateTest, AnEnteredSceneRunsFromTheStepThatEntersIt) {
+    Walkers w;
+    steps(2, 250000);  // built meanwhile: does not count
     director->replaceScene(w.scene);
     director->stepMicros(0);  // enters
     steps(3, 250000);
@@ -198,6 +203,25 @@ TEST_F(AnimateTest, AnExitedSceneEndsItsActionsWhileWholeAndIsDestroyed) {
     EXPECT_EQ(w.kept->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(director->getActionManager()->actionCount(), 0u);
     EXPECT_EQ(director->getScheduler()->timerCount(), 0u);
+}
+
+TEST_F(AnimateTest, ACoveredSceneFreezesItsWalksAndAPopResumesThem) {
+    Walkers w;
+    director->replaceScene(w.scene);
+    director->stepMicros(0);
+    director->stepMicros(600000);
+    ASSERT_EQ(w.kept->getSpriteFrameName(), "walk_b.png");
+    director->pushScene(Scene::create());
+    steps(4, 250000);
+    // Not stopped (no frame put back), not advanced.
+    EXPECT_EQ(w.kept->getSpriteFrameName(), "walk_b.png");
+    EXPECT_EQ(w.kept->getPosition(), Vec2(6, 0));
+    EXPECT_EQ(w.ticks, 1);
+    director->popScene();
+    director->stepMicros(400000);  // 1.0 s of walking in all: the next round begins
+    EXPECT_EQ(w.kept->getSpriteFrameName(), "walk_a.png");
+    EXPECT_EQ(w.kept->getPosition(), Vec2(10, 0));
+    EXPECT_EQ(w.ticks, 2);
 }
 
 // Every way a scene can be dropped before it ever entered.
