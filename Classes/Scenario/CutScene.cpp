@@ -343,6 +343,14 @@ void CutScene::removeStepListener() {
         engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
 
+bool CutScene::returnToCoveredScene() {
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->hasCoveredScenes() || getScene() != director->getRunningScene()) return false;
+    director->popScene();
+    Sounds::playBgm("sounds/bgm/game.mp3", true);
+    return true;
+}
+
 void CutScene::leaveTo(engine::Scene* next, const engine::Color3B& colour) {
     if (next)
         engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(2.0f, next, colour));

@@ -8,7 +8,9 @@
 // (Common::scenarioLineNo) goes up by one when the step's text is complete.
 // A tap while narration is being typed shows the whole narration instead.
 // The last sequence, "animeEnd", carries "callbackWhiteOut": the cut-scene
-// leaves through a fade.
+// leaves through a fade. A cut-scene pushed over another scene (the debug
+// scene) keeps its records at the end but, instead of building the next
+// scene, pops back to the scene it covers.
 //
 // A script (settings <section>.scenario) maps step numbers ("1", "2", ...)
 // to step maps: "remove" clears the narration area first, "content" is the
@@ -117,11 +119,16 @@ protected:
     void createLineList();
     // "animeStart" and the script; without a timeline the exit at once.
     void beginCutScene();
-    // Starts the exit once: removes the step listener, replaces the scene by
-    // `next` through a 2.0 s fade via `colour` and plays the game's music.
-    // False when the exit had begun already.
+    // Starts the exit once: removes the step listener and stops taps. False
+    // when the exit had begun already.
     bool beginLeaving(const char* logLine);
+    // Replaces the scene by `next` through a 2.0 s fade via `colour` and
+    // plays the game's music.
     void leaveTo(engine::Scene* next, const engine::Color3B& colour);
+    // When this cut-scene was pushed over another scene: pops back to it,
+    // plays the game's music and returns true. False (nothing done) when it
+    // runs on its own; the caller then builds the next scene and leaves.
+    bool returnToCoveredScene();
     void removeStepListener();
     // The step map of the current step, or null when the script lacks it.
     const engine::ValueMap* currentStep() const;

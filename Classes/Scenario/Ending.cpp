@@ -162,7 +162,6 @@ void Ending::TrueEnding(int step) {
 void Ending::__callbackWhiteOut(engine::Node*) {
     if (!beginLeaving("Ending::end __callbackWhiteOut")) return;
     GameManager* game = GameManager::getInstance();
-    engine::Ref<engine::Scene> next;
     if (fromGame) {
         if (endingType == 2) {
             store->setBoolForKey("show_TrueEnding", true);
@@ -173,6 +172,10 @@ void Ending::__callbackWhiteOut(engine::Node*) {
         store->setBoolForKey("boss_battle", false);
         store->setBoolForKey("reincarnation_possible", true);
         store->flush();
+    }
+    if (returnToCoveredScene()) return;
+    engine::Ref<engine::Scene> next;
+    if (fromGame) {
         game->sceneId = scene_id::home;
         next = MainScene::createScene();
     } else {

@@ -15,7 +15,9 @@
 //   from the game (after the boss): records the ending ("show_ending" and
 //     GameManager::normalEndingSeen, or "show_TrueEnding"), clears
 //     "boss_battle", sets "reincarnation_possible", flushes and goes home;
-//   a replay (from the story tab): back to the story tab, no save key changes.
+//   a replay (from the story tab): back to the story tab, no save key changes;
+//   pushed over another scene (the debug scene): the records as above, then
+//   back to that scene (CutScene::returnToCoveredScene).
 #pragma once
 
 #include "Core/FxNode.h"

@@ -88,14 +88,18 @@ void Prologue::playStep(int step) {
 
 void Prologue::__callbackWhiteOut(engine::Node*) {
     if (!beginLeaving("__callbackWhiteOut")) return;
+    const bool replay = store->getBoolForKey("show_prologue", false);
+    if (!replay) {
+        store->setBoolForKey("show_prologue", true);
+        store->flush();
+    }
+    if (returnToCoveredScene()) return;
     GameManager* game = GameManager::getInstance();
     engine::Ref<engine::Scene> next;
-    if (store->getBoolForKey("show_prologue", false)) {
+    if (replay) {
         game->sceneId = scene_id::story;
         next = StoryScene::createScene();
     } else {
-        store->setBoolForKey("show_prologue", true);
-        store->flush();
         game->sceneId = scene_id::home;
         next = MainScene::createScene();
     }

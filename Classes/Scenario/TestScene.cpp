@@ -141,17 +141,18 @@ void TestScene::__testMenu(engine::RefCounted* sender) {
     engine::log("__MenuCallback tag[%d]", tag);
     engine::Director* director = engine::Director::getInstance();
     switch (tag) {
+        // Pushed over this scene, which waits, untouched, until the cut-scene pops it back.
         case 10:
             GameManager::getInstance()->sceneId = 6;
-            director->replaceScene(Scenario::Prologue::createScene());
+            director->pushScene(Scenario::Prologue::createScene());
             break;
         case 20:
             GameManager::getInstance()->sceneId = 6;
-            director->replaceScene(Scenario::Ending::createScene(1, false));
+            director->pushScene(Scenario::Ending::createScene(1, false));
             break;
         case 30:
             GameManager::getInstance()->sceneId = 6;
-            director->replaceScene(Scenario::Ending::createScene(2, false));
+            director->pushScene(Scenario::Ending::createScene(2, false));
             break;
         case 1:
             if (lineCount < kMessages) ++lineCount;

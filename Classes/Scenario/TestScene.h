@@ -1,6 +1,7 @@
 // A developer's scene for trying the story parts by hand; nothing in the
-// game opens it. Menus start the opening and the two endings (replays) and
-// add or clear test chat messages; a fire and a mould effect burn on it.
+// game opens it. Menus push the opening and the two endings (replays) over
+// it, which pop back to it when they end, and add or clear test chat
+// messages; a fire and a mould effect burn on it.
 // A plain layer: no header, footer or save data of its own.
 #pragma once
 

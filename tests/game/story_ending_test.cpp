@@ -115,6 +115,25 @@ TEST_F(EndingTest, AReplayChangesNoSaveKeyAndReturnsToTheStoryTab) {
     }
 }
 
+TEST_F(EndingTest, PushedOverAnotherSceneItKeepsItsRecordsAndGoesBackToThatScene) {
+    engine::Ref<engine::Scene> under = engine::Scene::create();
+    runNow(under);
+    game()->sceneId = Common::scene_id::cutscene;
+    director()->pushScene(Ending::createScene(1, true));
+    director()->step(0);
+    Ending* e = running<Ending>();
+    ASSERT_NE(e, nullptr);
+    tapThrough(e);
+    director()->step(1.0f / 60.0f);
+    EXPECT_EQ(director()->getRunningScene(), under.get());
+    EXPECT_TRUE(store()->getBoolForKey("show_ending", false));
+    EXPECT_FALSE(store()->getBoolForKey("boss_battle", true));
+    EXPECT_TRUE(store()->getBoolForKey("reincarnation_possible", false));
+    EXPECT_EQ(game()->sceneId, 6);  // no home scene was built
+    run(2.5);
+    EXPECT_EQ(director()->getRunningScene(), under.get());
+}
+
 TEST_F(EndingTest, StepTablesOfBothEndings) {
     struct Case {
         int step;

@@ -16,6 +16,11 @@
 //   remove or destroy its own node, which stays alive until the step returns.
 // - Stopping actions (even all of the node's actions) from inside an
 //   action's own step is safe: the stopped action does nothing more.
+// - stop() may touch the target (Animate puts a frame back): it runs only
+//   while the target is whole (an action ended, stopped, or its node cleaned
+//   up). A node destroyed with actions still registered abandons them
+//   instead: abandon() lets go of the target without touching it, and no
+//   stop() runs.
 //
 // Writing a new interval action (for example a sprite-frame animation):
 //     class Animate : public engine::ActionInterval {
@@ -50,6 +55,9 @@ public:
     virtual void startWithTarget(Node* target);
     // Detaches from the target; the manager calls it when the action ends or is stopped.
     virtual void stop();
+    // Detaches from a target that is being destroyed, without touching it
+    // (no stop()). Containers pass it on to the actions they started.
+    virtual void abandon();
     virtual bool isDone() const { return true; }
     // Advances by dt microseconds of game time.
     virtual void step(int64_t dtMicros) = 0;

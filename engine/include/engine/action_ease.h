@@ -12,6 +12,7 @@ class ActionEase : public ActionInterval {
 public:
     void startWithTarget(Node* target) override;
     void stop() override;
+    void abandon() override;
     FiniteTimeAction* getInnerAction() const { return inner_.get(); }
 
 protected:

@@ -32,6 +32,7 @@ public:
     Ref<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
+    void abandon() override;
     void update(float t) override;
     void updateElapsed(int64_t elapsedMicros) override;
 
@@ -52,6 +53,7 @@ public:
     Ref<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
+    void abandon() override;
     void update(float t) override;
     void updateElapsed(int64_t elapsedMicros) override;
 
@@ -69,6 +71,7 @@ public:
     Ref<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
+    void abandon() override;
     void update(float t) override;
     void updateElapsed(int64_t elapsedMicros) override;
     FiniteTimeAction* getInnerAction() const { return inner_.get(); }
@@ -89,6 +92,7 @@ public:
     Ref<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
+    void abandon() override;
     void step(int64_t dtMicros) override;
     bool isDone() const override { return false; }
     FiniteTimeAction* getInnerAction() const { return inner_.get(); }

@@ -1,7 +1,8 @@
 // Steps every running action once per frame, in the order they were run.
 // Owned by the Director; nodes reach it through Node::runAction and friends.
-// An action advances only while its node is running and not paused. Actions
-// added during the Director's update phase wait for the next step.
+// An action advances only while its node is running, not paused and not in
+// a covered scene (Node::isCovered). Actions added during the Director's
+// update phase wait for the next step.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,9 @@ public:
     void addAction(Action* action, Node* target);
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);
+    // For a node's destructor: its actions are abandoned (Action::abandon),
+    // none is stopped, so nothing touches the dying node.
+    void abandonAllActionsFromTarget(Node* target);
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsByTag(int tag, Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
@@ -41,7 +45,7 @@ public:
 
 private:
     struct Element;
-    void kill(const std::shared_ptr<Element>& e);
+    void kill(const std::shared_ptr<Element>& e, bool targetDying = false);
     void compact();
 
     std::vector<std::shared_ptr<Element>> elements_;  // in the order they were run

@@ -11,6 +11,8 @@
 // - On a node that is not a Sprite, or with an animation without frames,
 //   Animate just lasts its duration (one log line for a non-sprite).
 // - The Animation is shared, not copied: clone() plays the same one.
+// - The original frame is put back only on a whole sprite: a sprite that is
+//   destroyed with the action running is not touched (see abandon()).
 #pragma once
 
 #include <vector>
@@ -36,6 +38,8 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
+    // Forgets the sprite without putting its frame back.
+    void abandon() override;
     Ref<Action> clone() const override;
 
 private:

@@ -9,7 +9,8 @@
 // Equal priorities, and listeners on the same node, go in the order they
 // were added. A scene-graph listener is asked only while its node is running
 // (in the running scene) and not paused; visibility is the listener's own
-// business (widgets check it).
+// business (widgets check it). A listener of a node in a covered scene (under
+// a pushed one) gets nothing: touches go to the top scene only.
 //
 // A listener whose onTouchBegan returns true claims the touch and gets its
 // moved, ended and cancelled phases; a claimer that swallows stops the
@@ -100,10 +101,11 @@ public:
     // listener took it (claimed it at began; had a claimer otherwise).
     bool dispatchTouch(TouchPhase phase, const Vec2& designPoint);
     bool isTouchActive() const { return static_cast<bool>(touch_); }
+    // Sends cancelled to the claimers of the active touch and ends it.
+    void cancelActiveTouch();
 
 private:
     void unregister(EventListener* l);
-    void cancelActiveTouch();
     std::vector<Ref<EventListener>> orderedForBegan() const;
 
     std::vector<Ref<EventListener>> listeners_;  // in the order added

@@ -8,11 +8,30 @@
 //   setting the same z again changes nothing.
 // - A node is "running" while it is part of the running scene (between its
 //   onEnter and onExit). Timers and actions advance only while their node is
-//   running and not paused.
+//   running, not paused and not covered (its scene is under a pushed scene,
+//   see director.h).
 // - Adding a child to a running parent runs the child's onEnter at once, and
 //   its onEnterTransitionDidFinish too once the parent's transition is over.
 //   Removing a child from a running parent runs its onExit at once; with
 //   clean-up its timers and actions (and those of its subtree) end.
+//
+// Lifetime of a node (and of a scene, the root of a tree):
+// - Built: created and initialised, not running. Timers and actions may be
+//   set up on it; they wait (an Animate shows its first frame, nothing
+//   advances) until the node enters.
+// - Entered (onEnter): timers and actions advance from the next step.
+// - Exited (onExit): alive, its timers and actions kept but frozen; entering
+//   again resumes them. Clean-up (removal with clean-up, the Director ending
+//   a scene) ends them while the node is whole: each action's stop() runs,
+//   so an Animate puts the original frame back.
+// - Dropped unentered: a scene that the Director lets go of before it ever
+//   entered (a pending scene superseded by a later request, or dropped by
+//   reset) is cleaned up first, while whole, then released. Whoever drops a
+//   built tree of its own should clean it up the same way.
+// - Destroyed (the last Ref goes): what is still registered for the node is
+//   dropped without running it: timers are not called, listeners are
+//   removed, actions are abandoned (Action::abandon): no stop() runs, as the
+//   derived parts of the node (a Sprite's frame) are gone by then.
 // - Overrides of onEnter/onExit/onEnterTransitionDidFinish must call the base.
 // - Displayed opacity and colour are the node's own values multiplied by the
 //   parent's displayed values when the parent cascades (off by default, as a
@@ -186,6 +205,9 @@ public:
     virtual void cleanup();
     bool isRunning() const { return running_; }
     bool isTransitionFinished() const { return transitionFinished_; }
+    // Its scene is covered by a pushed scene: still running (no onExit), but
+    // its timers, actions and touch listeners wait until it is uncovered.
+    bool isCovered() const;
 
     // Pauses this node's timers, actions and touch listeners (not its children's).
     void pause();

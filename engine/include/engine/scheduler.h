@@ -3,7 +3,9 @@
 //
 // Rules:
 // - A timer belongs to a node, identified by (node, key). It advances only in
-//   steps where its node is running (in the running scene) and not paused.
+//   steps where its node is running (in the running scene), not paused and
+//   not in a scene covered by a pushed one (Node::isCovered): a covered
+//   scene's timers keep their remaining time until it is uncovered.
 // - A timer first fires after its delay; the plain repeating form uses the
 //   interval as the delay, so its first call comes one interval after
 //   scheduling. A delay of 0 or less fires at the next step, never
@@ -21,7 +23,8 @@
 //   seconds since its previous call (or since it was scheduled).
 // - unschedule, also from inside the timer's own callback, takes effect at
 //   once; a once-timer may schedule its own key again from its callback.
-// - A node's timers end when it is cleaned up or destroyed.
+// - A node's timers end when it is cleaned up or destroyed; a destroyed
+//   node's timers are dropped without being called.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,11 @@ void Action::startWithTarget(Node* target) {
 
 void Action::stop() { target_ = nullptr; }
 
+void Action::abandon() {
+    target_ = nullptr;
+    originalTarget_ = nullptr;
+}
+
 FiniteTimeAction::FiniteTimeAction(float seconds) : duration_(secondsToMicros(seconds)) {}
 
 void FiniteTimeAction::updateElapsed(int64_t elapsed) {

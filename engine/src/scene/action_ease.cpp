@@ -42,6 +42,11 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
+void ActionEase::abandon() {
+    if (getTarget()) inner_->abandon();
+    ActionInterval::abandon();
+}
+
 Ref<EaseOut> EaseOut::create(Action* action, float rate) {
     Ref<FiniteTimeAction> inner = easeInner(action, "EaseOut");
     if (!inner) return nullptr;

@@ -104,6 +104,14 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
+void Sequence::abandon() {
+    if (current_ < actions_.size() && currentStarted_) {
+        currentStarted_ = false;
+        actions_[current_]->abandon();
+    }
+    ActionInterval::abandon();
+}
+
 void Sequence::update(float t) { updateElapsed(elapsedOf(t, getDurationMicros())); }
 
 void Sequence::updateElapsed(int64_t elapsed) {
@@ -165,6 +173,16 @@ void Spawn::stop() {
     ActionInterval::stop();
 }
 
+void Spawn::abandon() {
+    for (size_t i = 0; i < actions_.size(); ++i) {
+        if (!finished_[i]) {
+            finished_[i] = true;
+            actions_[i]->abandon();
+        }
+    }
+    ActionInterval::abandon();
+}
+
 void Spawn::update(float t) { updateElapsed(elapsedOf(t, getDurationMicros())); }
 
 void Spawn::updateElapsed(int64_t elapsed) {
@@ -220,6 +238,14 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
+void Repeat::abandon() {
+    if (innerRunning_) {
+        innerRunning_ = false;
+        inner_->abandon();
+    }
+    ActionInterval::abandon();
+}
+
 void Repeat::update(float t) { updateElapsed(elapsedOf(t, getDurationMicros())); }
 
 void Repeat::updateElapsed(int64_t elapsed) {
@@ -266,6 +292,11 @@ void RepeatForever::startWithTarget(Node* target) {
 void RepeatForever::stop() {
     if (target_) inner_->stop();
     Action::stop();
+}
+
+void RepeatForever::abandon() {
+    if (target_) inner_->abandon();
+    Action::abandon();
 }
 
 void RepeatForever::step(int64_t dt) {

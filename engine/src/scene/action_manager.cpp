@@ -32,7 +32,7 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->startWithTarget(target);
 }
 
-void ActionManager::kill(const std::shared_ptr<Element>& e) {
+void ActionManager::kill(const std::shared_ptr<Element>& e, bool targetDying) {
     if (e->dead) return;
     e->dead = true;
     hasDead_ = true;
@@ -44,7 +44,10 @@ void ActionManager::kill(const std::shared_ptr<Element>& e) {
     }
     // The action stays alive through e until compaction, so stopping it from
     // inside its own step is safe.
-    e->action->stop();
+    if (targetDying)
+        e->action->abandon();
+    else
+        e->action->stop();
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -63,6 +66,14 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (it == byTarget_.end()) return;
     std::vector<std::shared_ptr<Element>> list = it->second;
     for (auto& e : list) kill(e);
+    if (!updating_) compact();
+}
+
+void ActionManager::abandonAllActionsFromTarget(Node* target) {
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return;
+    std::vector<std::shared_ptr<Element>> list = it->second;
+    for (auto& e : list) kill(e, true);
     if (!updating_) compact();
 }
 
@@ -141,7 +152,7 @@ void ActionManager::update(int64_t dt) {
         if (e->dead) continue;
         if (frame >= 0 && e->bornFrame == frame) continue;  // started within this step
         Node* target = e->target;
-        if (!target->isRunning() || target->isPaused()) continue;
+        if (!target->isRunning() || target->isPaused() || target->isCovered()) continue;
         // Keep the node and the action alive through the step, whatever it does.
         Ref<Node> keepNode(target);
         Ref<Action> keepAction = e->action;

@@ -97,14 +97,81 @@ void Director::replaceScene(Scene* scene) {
         log("Director::replaceScene: that scene is already running");
         return;
     }
-    pending_ = scene;
+    if (isCoveredScene(scene)) {
+        log("Director::replaceScene: that scene is covered by a pushed scene; refused");
+        return;
+    }
+    request(Change::Replace, scene);
     // No tap may reach the old scene between the request and the transition's start.
     if (dynamic_cast<TransitionScene*>(scene)) blockTouch();
 }
 
+void Director::pushScene(Scene* scene) {
+    if (!scene) {
+        log("Director::pushScene: null scene");
+        return;
+    }
+    if (dynamic_cast<TransitionScene*>(scene)) {
+        log("Director::pushScene: a transition cannot be pushed; refused");
+        return;
+    }
+    if (scene == running_.get() || isCoveredScene(scene)) {
+        log("Director::pushScene: that scene is already running or covered; refused");
+        return;
+    }
+    request(Change::Push, scene);
+}
+
+void Director::popScene() {
+    if (covered_.empty()) {
+        log("Director::popScene: no scene under the running one; nothing to pop");
+        return;
+    }
+    request(Change::Pop, nullptr);
+}
+
+void Director::request(Change change, Scene* scene) {
+    Ref<Scene> previous = std::move(pending_);
+    pending_ = scene;
+    change_ = change;
+    if (previous && previous.get() != scene) dropUnentered(std::move(previous), scene);
+}
+
+bool Director::isCoveredScene(const Scene* scene) const {
+    for (const auto& s : covered_)
+        if (s.get() == scene) return true;
+    return false;
+}
+
+bool Director::isInUse(const Scene* scene) const {
+    if (scene == running_.get() || isCoveredScene(scene)) return true;
+    if (auto* transition = dynamic_cast<TransitionScene*>(running_.get()))
+        return scene == transition->getInScene() || scene == transition->getOutScene();
+    return false;
+}
+
+void Director::dropUnentered(Ref<Scene> dropped, Scene* keep) {
+    auto kept = [this, keep](const Scene* s) {
+        if (!s || s == keep || isInUse(s)) return true;
+        auto* transition = dynamic_cast<TransitionScene*>(keep);
+        return transition && s == transition->getInScene();
+    };
+    if (kept(dropped.get())) return;
+    // Its timers and actions end while every node is whole; the release
+    // below then destroys a tree with nothing left running on it.
+    if (auto* transition = dynamic_cast<TransitionScene*>(dropped.get())) {
+        Ref<Scene> in(transition->getInScene());
+        if (!kept(in.get())) endScene(in.get());
+    }
+    endScene(dropped.get());
+}
+
 void Director::transitionFinished(TransitionScene* transition) {
     if (running_.get() != transition) return;
-    if (!pending_) pending_ = transition->getInScene();
+    if (change_ == Change::None) {
+        pending_ = transition->getInScene();
+        change_ = Change::Replace;
+    }
 }
 
 void Director::blockTouch() {
@@ -127,26 +194,96 @@ void Director::endScene(Scene* scene) {
 }
 
 void Director::applyPendingScene() {
-    if (!pending_) return;
+    const Change change = change_;
     Ref<Scene> next = std::move(pending_);
     pending_ = nullptr;
+    change_ = Change::None;
+    switch (change) {
+        case Change::None:
+            return;
+        case Change::Replace:
+            if (next) applyReplace(std::move(next));
+            return;
+        case Change::Push:
+            if (next) applyPush(std::move(next));
+            return;
+        case Change::Pop:
+            applyPop();
+            return;
+    }
+}
+
+void Director::applyReplace(Ref<Scene> next) {
     Ref<Scene> old = running_;
     if (auto* transition = dynamic_cast<TransitionScene*>(old.get())) {
+        if (next.get() == transition->getInScene()) {
+            settleTransition();
+            return;
+        }
+        // Replaced while still fading: the incoming scene is what has to go now.
         Ref<Scene> in = transition->takeInScene();
         Ref<Scene> out = transition->takeOutScene();
         running_ = nullptr;
         endScene(transition);
         if (out != in) endScene(out.get());  // a fade into the same scene keeps it
-        if (next == in) {
-            running_ = next;
-            unblockTouch();
-            next->onEnterTransitionDidFinish();
-            return;
-        }
-        // Replaced while still fading: the incoming scene is what has to go now.
         old = in;
     }
     enterScene(std::move(next), std::move(old));
+}
+
+void Director::settleTransition() {
+    auto* transition = dynamic_cast<TransitionScene*>(running_.get());
+    if (!transition) return;
+    Ref<Scene> keep(transition);
+    Ref<Scene> in = transition->takeInScene();
+    Ref<Scene> out = transition->takeOutScene();
+    running_ = nullptr;
+    endScene(transition);
+    if (out != in) endScene(out.get());  // a fade into the same scene keeps it
+    running_ = in;
+    unblockTouch();
+    if (in) in->onEnterTransitionDidFinish();
+}
+
+void Director::applyPush(Ref<Scene> next) {
+    settleTransition();
+    if (!running_) {
+        enterScene(std::move(next), nullptr);
+        return;
+    }
+    // The covered scene's claimers hear of the touch's end while they still can.
+    dispatcher_.cancelActiveTouch();
+    running_->covered_ = true;
+    covered_.push_back(running_);
+    running_ = next;
+    unblockTouch();
+    next->onEnter();
+    if (next == running_ && next->isRunning()) next->onEnterTransitionDidFinish();
+}
+
+void Director::applyPop() {
+    if (covered_.empty()) {
+        log("Director::popScene: no scene under the running one; nothing to pop");
+        return;
+    }
+    Ref<Scene> under = std::move(covered_.back());
+    covered_.pop_back();
+    endTop();
+    running_ = under;
+    under->covered_ = false;
+    unblockTouch();
+}
+
+void Director::endTop() {
+    Ref<Scene> top = std::move(running_);
+    running_ = nullptr;
+    if (auto* transition = dynamic_cast<TransitionScene*>(top.get())) {
+        Ref<Scene> in = transition->takeInScene();
+        Ref<Scene> out = transition->takeOutScene();
+        endScene(in.get());
+        if (out != in) endScene(out.get());
+    }
+    endScene(top.get());
 }
 
 void Director::enterScene(Ref<Scene> next, Ref<Scene> old) {
@@ -205,17 +342,16 @@ void Director::startAnimation() {
 }
 
 void Director::reset() {
+    Ref<Scene> pending = std::move(pending_);
     pending_ = nullptr;
-    if (running_) {
-        Ref<Scene> old = std::move(running_);
-        running_ = nullptr;
-        if (auto* transition = dynamic_cast<TransitionScene*>(old.get())) {
-            Ref<Scene> in = transition->takeInScene();
-            Ref<Scene> out = transition->takeOutScene();
-            endScene(in.get());
-            endScene(out.get());
-        }
-        endScene(old.get());
+    change_ = Change::None;
+    if (pending) dropUnentered(std::move(pending), nullptr);
+    if (running_) endTop();
+    while (!covered_.empty()) {
+        Ref<Scene> scene = std::move(covered_.back());
+        covered_.pop_back();
+        scene->covered_ = false;
+        endScene(scene.get());
     }
     scheduler_.unscheduleAll();
     actions_.removeAllActions();

@@ -39,7 +39,7 @@ void drawOrder(const Node* node, std::unordered_map<const Node*, int>& order, in
     for (; i < children.size(); ++i) drawOrder(children[i].get(), order, counter);
 }
 
-bool nodeActive(const Node* n) { return n->isRunning() && !n->isPaused(); }
+bool nodeActive(const Node* n) { return n->isRunning() && !n->isPaused() && !n->isCovered(); }
 
 }  // namespace
 

@@ -57,7 +57,8 @@ Node::Node() = default;
 Node::~Node() {
     Director* d = Director::getInstance();
     d->getScheduler()->unscheduleAllForTarget(this);
-    d->getActionManager()->removeAllActionsFromTarget(this);
+    // The derived destructors have run: no action's stop() may reach this node now.
+    d->getActionManager()->abandonAllActionsFromTarget(this);
     d->getEventDispatcher()->removeEventListenersForTarget(this);
     for (auto& child : children_) child->parent_ = nullptr;
     children_.clear();
@@ -375,6 +376,12 @@ void Node::cleanup() {
     Director::getInstance()->getEventDispatcher()->removeOwnedFixedListeners(this);
     std::vector<Ref<Node>> snapshot = children_;
     for (auto& c : snapshot) c->cleanup();
+}
+
+bool Node::isCovered() const {
+    if (!Director::getInstance()->hasCoveredScenes()) return false;
+    const Scene* scene = getScene();
+    return scene && scene->isCovered();
 }
 
 void Node::pause() { paused_ = true; }

@@ -134,7 +134,7 @@ void Scheduler::update(int64_t dt) {
         std::shared_ptr<Timer> t = timers_[i];
         if (t->dead) continue;
         Node* target = t->target;
-        if (!target->isRunning() || target->isPaused()) continue;
+        if (!target->isRunning() || target->isPaused() || target->isCovered()) continue;
         t->remaining -= dt;
         t->sinceLast += dt;
         if (t->remaining > 0) continue;

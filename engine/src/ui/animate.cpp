@@ -75,4 +75,10 @@ void Animate::stop() {
     ActionInterval::stop();
 }
 
+void Animate::abandon() {
+    originalFrame_.reset();
+    sprite_ = nullptr;
+    ActionInterval::abandon();
+}
+
 }  // namespace engine
