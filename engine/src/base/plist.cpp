@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/log.h"
 
@@ -17,86 +19,177 @@ namespace {
 // Seconds between the plist epoch (2001-01-01) and the Unix epoch.
 const int64_t kAppleEpochOffset = 978307200;
 
-Value toValue(plist_t node) {
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            return Value(b != 0);
+// libplist 2.2 hands out a key only as a C string and asserts when the key
+// holds a NUL byte (so does plist_get_string_val for text). Text nodes can be
+// read by pointer and length; an array of copies of the keys, written as XML
+// and read back, holds each key as such a text node.
+class KeyTexts {
+public:
+    explicit KeyTexts(plist_t root) {
+        plist_t copies = plist_new_array();
+        collect(root, copies);
+        const uint32_t expected = plist_array_get_size(copies);
+        if (expected == 0) {
+            plist_free(copies);
+            ok_ = true;
+            return;
         }
-        case PLIST_UINT: {
-            // Negative integers come back as their two's complement.
-            uint64_t u = 0;
-            plist_get_uint_val(node, &u);
-            return Value(static_cast<long long>(static_cast<int64_t>(u)));
-        }
-        case PLIST_UID: {
-            uint64_t u = 0;
-            plist_get_uid_val(node, &u);
-            return Value(static_cast<unsigned long long>(u));
-        }
-        case PLIST_REAL: {
-            double d = 0;
-            plist_get_real_val(node, &d);
-            return Value(d);
-        }
-        case PLIST_STRING:
-        case PLIST_KEY: {
-            char* s = nullptr;
-            if (plist_get_node_type(node) == PLIST_STRING)
-                plist_get_string_val(node, &s);
-            else
-                plist_get_key_val(node, &s);
-            Value v(s ? s : "");
-            std::free(s);
-            return v;
-        }
-        case PLIST_DATA: {
-            char* d = nullptr;
-            uint64_t len = 0;
-            plist_get_data_val(node, &d, &len);
-            Value v(d ? std::string(d, static_cast<size_t>(len)) : std::string());
-            std::free(d);
-            return v;
-        }
-        case PLIST_DATE: {
-            int32_t sec = 0, usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            return Value(static_cast<long long>(sec + kAppleEpochOffset));
-        }
-        case PLIST_ARRAY: {
-            ValueVector out;
-            uint32_t n = plist_array_get_size(node);
-            out.reserve(n);
-            for (uint32_t k = 0; k < n; ++k) {
-                plist_t item = plist_array_get_item(node, k);
-                out.push_back(item ? toValue(item) : Value());
+        char* xml = nullptr;
+        uint32_t len = 0;
+        plist_to_xml(copies, &xml, &len);
+        plist_free(copies);
+        plist_t back = nullptr;
+        if (xml) plist_from_xml(xml, len, &back);
+        plist_to_xml_free(xml);
+        if (back && plist_get_node_type(back) == PLIST_ARRAY && plist_array_get_size(back) == expected) {
+            keys_.reserve(expected);
+            for (uint32_t k = 0; k < expected; ++k) {
+                plist_t item = plist_array_get_item(back, k);
+                uint64_t n = 0;
+                const char* p =
+                    plist_get_node_type(item) == PLIST_STRING ? plist_get_string_ptr(item, &n) : nullptr;
+                if (!p) break;
+                keys_.emplace_back(p, static_cast<size_t>(n));
             }
-            return Value(std::move(out));
+            ok_ = keys_.size() == expected;
         }
-        case PLIST_DICT: {
-            ValueMap out;
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            if (!it) return Value(std::move(out));
-            for (;;) {
-                char* key = nullptr;
-                plist_t val = nullptr;
-                plist_dict_next_item(node, it, &key, &val);
-                if (!val) {
-                    std::free(key);
-                    break;
-                }
-                if (key) out[key] = toValue(val);
-                std::free(key);
-            }
-            std::free(it);
-            return Value(std::move(out));
-        }
-        case PLIST_NONE:
-        default:
-            return Value();
+        plist_free(back);
     }
+
+    bool ok() const { return ok_; }
+    // The keys in the order toValue() meets them.
+    const std::string& next() { return next_ < keys_.size() ? keys_[next_++] : empty_; }
+
+private:
+    static void collect(plist_t node, plist_t copies) {
+        switch (plist_get_node_type(node)) {
+            case PLIST_ARRAY: {
+                uint32_t n = plist_array_get_size(node);
+                for (uint32_t k = 0; k < n; ++k) {
+                    plist_t item = plist_array_get_item(node, k);
+                    if (item) collect(item, copies);
+                }
+                break;
+            }
+            case PLIST_DICT: {
+                plist_dict_iter it = nullptr;
+                plist_dict_new_iter(node, &it);
+                if (!it) break;
+                for (;;) {
+                    plist_t val = nullptr;
+                    plist_dict_next_item(node, it, nullptr, &val);
+                    if (!val) break;
+                    plist_t key = plist_dict_item_get_key(val);
+                    plist_array_append_item(copies, key ? plist_copy(key) : plist_new_string(""));
+                    collect(val, copies);
+                }
+                std::free(it);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    std::vector<std::string> keys_;
+    size_t next_ = 0;
+    bool ok_ = false;
+    const std::string empty_;
+};
+
+struct Reader {
+    KeyTexts keys;
+    bool sawNul = false;
+
+    explicit Reader(plist_t root) : keys(root) {}
+
+    std::string text(const char* p, uint64_t n) {
+        std::string s = p ? std::string(p, static_cast<size_t>(n)) : std::string();
+        if (s.find('\0') != std::string::npos) sawNul = true;
+        return s;
+    }
+
+    Value toValue(plist_t node) {
+        switch (plist_get_node_type(node)) {
+            case PLIST_BOOLEAN: {
+                uint8_t b = 0;
+                plist_get_bool_val(node, &b);
+                return Value(b != 0);
+            }
+            case PLIST_UINT: {
+                // Negative integers come back as their two's complement.
+                uint64_t u = 0;
+                plist_get_uint_val(node, &u);
+                return Value(static_cast<long long>(static_cast<int64_t>(u)));
+            }
+            case PLIST_UID: {
+                uint64_t u = 0;
+                plist_get_uid_val(node, &u);
+                return Value(static_cast<unsigned long long>(u));
+            }
+            case PLIST_REAL: {
+                double d = 0;
+                plist_get_real_val(node, &d);
+                return Value(d);
+            }
+            case PLIST_STRING: {
+                uint64_t n = 0;
+                const char* p = plist_get_string_ptr(node, &n);
+                return Value(text(p, n));
+            }
+            case PLIST_KEY:  // only as a dictionary's key, read below
+                return Value();
+            case PLIST_DATA: {
+                uint64_t n = 0;
+                const char* p = plist_get_data_ptr(node, &n);
+                return Value(p ? std::string(p, static_cast<size_t>(n)) : std::string());
+            }
+            case PLIST_DATE: {
+                int32_t sec = 0, usec = 0;
+                plist_get_date_val(node, &sec, &usec);
+                return Value(static_cast<long long>(sec + kAppleEpochOffset));
+            }
+            case PLIST_ARRAY: {
+                ValueVector out;
+                uint32_t n = plist_array_get_size(node);
+                out.reserve(n);
+                for (uint32_t k = 0; k < n; ++k) {
+                    plist_t item = plist_array_get_item(node, k);
+                    out.push_back(item ? toValue(item) : Value());
+                }
+                return Value(std::move(out));
+            }
+            case PLIST_DICT: {
+                ValueMap out;
+                plist_dict_iter it = nullptr;
+                plist_dict_new_iter(node, &it);
+                if (!it) return Value(std::move(out));
+                for (;;) {
+                    plist_t val = nullptr;
+                    plist_dict_next_item(node, it, nullptr, &val);
+                    if (!val) break;
+                    const std::string& key = keys.next();
+                    if (key.find('\0') != std::string::npos) sawNul = true;
+                    out[key] = toValue(val);
+                }
+                std::free(it);
+                return Value(std::move(out));
+            }
+            case PLIST_NONE:
+            default:
+                return Value();
+        }
+    }
+};
+
+// Null when the keys cannot be read; *sawNul tells whether a key or a text
+// holds a NUL byte (kept as read).
+bool convert(plist_t root, Value* out, bool* sawNul) {
+    Reader reader(root);
+    if (!reader.keys.ok()) return false;
+    *out = reader.toValue(root);
+    *sawNul = reader.sawNul;
+    return true;
 }
 
 plist_t fromValue(const Value& v) {
@@ -149,8 +242,15 @@ ValueMap readMap(const std::string& data, const std::string& name) {
         log("readPlist: the root of %s is not a dictionary", name.c_str());
         return ValueMap();
     }
-    Value v = toValue(root);
+    Value v;
+    bool sawNul = false;
+    bool ok = convert(root, &v, &sawNul);
     plist_free(root);
+    if (!ok) {
+        log("readPlist: the keys of %s cannot be read", name.c_str());
+        return ValueMap();
+    }
+    if (sawNul) log("readPlist: %s holds a key or text with a NUL byte (damaged?)", name.c_str());
     return v.asValueMap();
 }
 
@@ -180,8 +280,15 @@ ValueMap readPlistFromString(const std::string& data) { return readMap(data, "te
 Value readPlistValueFromString(const std::string& data) {
     plist_t root = parse(data);
     if (!root) return Value();
-    Value v = toValue(root);
+    Value v;
+    bool sawNul = false;
+    bool ok = convert(root, &v, &sawNul);
     plist_free(root);
+    if (!ok) {
+        log("readPlist: the keys of a property list cannot be read");
+        return Value();
+    }
+    if (sawNul) log("readPlist: a property list holds a key or text with a NUL byte (damaged?)");
     return v;
 }
 

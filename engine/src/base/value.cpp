@@ -297,7 +297,16 @@ double Value::asDouble() const {
     return 0.0;
 }
 
-float Value::asFloat() const { return static_cast<float>(asDouble()); }
+float Value::asFloat() const {
+    // A finite double beyond the float range saturates, as int conversions do
+    // (the plain cast is undefined there and gives inf in practice); an
+    // infinity or a nan held as a double converts as it is.
+    const double d = asDouble();
+    const double top = std::numeric_limits<float>::max();
+    if (std::isfinite(d) && std::fabs(d) > top)
+        return d > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+    return static_cast<float>(d);
+}
 
 std::string Value::asString() const {
     switch (type_) {
