@@ -109,6 +109,9 @@ const Value& lookup(const Value& value, std::initializer_list<std::string> path)
 // Text conversions used by Value and by the store, exposed for game helpers.
 int64_t parseIntegerPrefix(const std::string& text);  // atoll-like, saturating
 double parseDecimal(const std::string& text);         // strtod-like, finite or 0
+// A finite double beyond the float range gives the largest float of its sign
+// (the plain conversion is undefined there); inf and nan convert as they are.
+float saturatedFloat(double v);
 std::string doubleToText(double v);                   // plain decimal, shortest
 
 // Logs a line only the first time it is seen in this process.

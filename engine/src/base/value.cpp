@@ -297,16 +297,14 @@ double Value::asDouble() const {
     return 0.0;
 }
 
-float Value::asFloat() const {
-    // A finite double beyond the float range saturates, as int conversions do
-    // (the plain cast is undefined there and gives inf in practice); an
-    // infinity or a nan held as a double converts as it is.
-    const double d = asDouble();
-    const double top = std::numeric_limits<float>::max();
-    if (std::isfinite(d) && std::fabs(d) > top)
-        return d > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
-    return static_cast<float>(d);
+float saturatedFloat(double v) {
+    const float top = std::numeric_limits<float>::max();
+    if (std::isfinite(v) && std::fabs(v) > top) return v > 0 ? top : -top;
+    return static_cast<float>(v);
 }
+
+// Saturates as the int conversions do.
+float Value::asFloat() const { return saturatedFloat(asDouble()); }
 
 std::string Value::asString() const {
     switch (type_) {
