@@ -472,6 +472,30 @@ TEST_F(StoreTest, ReadOnlyDirectoryIsKeptAndWrittenOnceWritable) {
     });
 }
 
+// A corrupt file that cannot be moved yet: memory goes on, the move and the
+// fresh store follow once the folder is writable, and nothing repeats in the
+// log meanwhile.
+TEST_F(StoreTest, CorruptFileInAReadOnlyDirectoryIsMovedAsideOnceItCanBe) {
+    inChild(true, [&] {
+        std::ofstream(file_, std::ios::binary) << "not a database at all, only garbage bytes";
+        ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+        engine::LogCapture capture;
+        UserDefault* s = ud();
+        EXPECT_TRUE(capture.contains("corrupt"));
+        const size_t logged = capture.lines().size();
+        s->setIntegerForKey("n", 5);
+        for (int i = 0; i < 20; ++i) s->flush();
+        EXPECT_EQ(capture.lines().size(), logged);
+        EXPECT_TRUE(movedAside().empty());
+
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+        s->flush();
+        EXPECT_EQ(movedAside().size(), 1u);
+        EXPECT_TRUE(capture.contains("written again"));
+        EXPECT_EQ(reopen()->getIntegerForKey("n"), 5);
+    });
+}
+
 // A full disk: the file-size limit makes every write past it fail as on a
 // full file system (EFBIG instead of ENOSPC, the same SQLite I/O error path).
 // It binds root too.

@@ -346,8 +346,9 @@ bool UserDefault::Impl::moveAside(std::string* aside) {
     std::string base = path + format(".corrupt-%lld", static_cast<long long>(Clock::now()));
     std::string target = base;
     for (int n = 1; fileExists(target) && n < 1000; ++n) target = base + format("-%d", n);
+    // Tried again at each flush while it fails: said once.
     if (std::rename(path.c_str(), target.c_str()) != 0) {
-        log("UserDefault: cannot move %s aside: %s", path.c_str(), std::strerror(errno));
+        if (!failing) log("UserDefault: cannot move %s aside: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     // A log or index left from the old file must not be replayed into the
@@ -355,7 +356,7 @@ bool UserDefault::Impl::moveAside(std::string* aside) {
     for (const char* suffix : {"-wal", "-shm"}) {
         std::string from = path + suffix;
         if (fileExists(from) && std::rename(from.c_str(), (target + suffix).c_str()) != 0) {
-            log("UserDefault: cannot move %s aside: %s", from.c_str(), std::strerror(errno));
+            if (!failing) log("UserDefault: cannot move %s aside: %s", from.c_str(), std::strerror(errno));
             if (std::remove(from.c_str()) != 0) return false;
         }
     }
