@@ -8,7 +8,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "engine/log.h"
 
@@ -20,88 +19,34 @@ namespace {
 const int64_t kAppleEpochOffset = 978307200;
 
 // libplist 2.2 hands out a key only as a C string and asserts when the key
-// holds a NUL byte (so does plist_get_string_val for text). Text nodes can be
-// read by pointer and length; an array of copies of the keys, written as XML
-// and read back, holds each key as such a text node.
-class KeyTexts {
-public:
-    explicit KeyTexts(plist_t root) {
-        plist_t copies = plist_new_array();
-        collect(root, copies);
-        const uint32_t expected = plist_array_get_size(copies);
-        if (expected == 0) {
-            plist_free(copies);
-            ok_ = true;
-            return;
-        }
-        char* xml = nullptr;
-        uint32_t len = 0;
-        plist_to_xml(copies, &xml, &len);
-        plist_free(copies);
-        plist_t back = nullptr;
-        if (xml) plist_from_xml(xml, len, &back);
-        plist_to_xml_free(xml);
-        if (back && plist_get_node_type(back) == PLIST_ARRAY && plist_array_get_size(back) == expected) {
-            keys_.reserve(expected);
-            for (uint32_t k = 0; k < expected; ++k) {
-                plist_t item = plist_array_get_item(back, k);
-                uint64_t n = 0;
-                const char* p =
-                    plist_get_node_type(item) == PLIST_STRING ? plist_get_string_ptr(item, &n) : nullptr;
-                if (!p) break;
-                keys_.emplace_back(p, static_cast<size_t>(n));
-            }
-            ok_ = keys_.size() == expected;
-        }
-        plist_free(back);
-    }
+// holds a NUL byte (plist_get_string_val does the same for texts, which have
+// a pointer-and-length accessor). A key written alone as XML reads back as a
+// text node with all its bytes: about 2 us a key, so only keys that may hold
+// a NUL are read that way. XML without a NUL byte gives none (the parser
+// refuses "&#0;"); binary input can.
+bool keysMayHoldNul(const std::string& data) {
+    return plist_is_binary(data.data(), static_cast<uint32_t>(data.size())) ||
+           data.find('\0') != std::string::npos;
+}
 
-    bool ok() const { return ok_; }
-    // The keys in the order toValue() meets them.
-    const std::string& next() { return next_ < keys_.size() ? keys_[next_++] : empty_; }
-
-private:
-    static void collect(plist_t node, plist_t copies) {
-        switch (plist_get_node_type(node)) {
-            case PLIST_ARRAY: {
-                uint32_t n = plist_array_get_size(node);
-                for (uint32_t k = 0; k < n; ++k) {
-                    plist_t item = plist_array_get_item(node, k);
-                    if (item) collect(item, copies);
-                }
-                break;
-            }
-            case PLIST_DICT: {
-                plist_dict_iter it = nullptr;
-                plist_dict_new_iter(node, &it);
-                if (!it) break;
-                for (;;) {
-                    plist_t val = nullptr;
-                    plist_dict_next_item(node, it, nullptr, &val);
-                    if (!val) break;
-                    plist_t key = plist_dict_item_get_key(val);
-                    plist_array_append_item(copies, key ? plist_copy(key) : plist_new_string(""));
-                    collect(val, copies);
-                }
-                std::free(it);
-                break;
-            }
-            default:
-                break;
-        }
-    }
-
-    std::vector<std::string> keys_;
-    size_t next_ = 0;
-    bool ok_ = false;
-    const std::string empty_;
-};
+bool readKeyExactly(plist_t key, std::string* out) {
+    char* xml = nullptr;
+    uint32_t len = 0;
+    if (key) plist_to_xml(key, &xml, &len);
+    plist_t back = nullptr;
+    if (xml) plist_from_xml(xml, len, &back);
+    plist_to_xml_free(xml);
+    uint64_t n = 0;
+    const char* p =
+        back && plist_get_node_type(back) == PLIST_STRING ? plist_get_string_ptr(back, &n) : nullptr;
+    if (p) out->assign(p, static_cast<size_t>(n));
+    plist_free(back);
+    return p != nullptr;
+}
 
 struct Reader {
-    KeyTexts keys;
+    bool exactKeys;
     bool sawNul = false;
-
-    explicit Reader(plist_t root) : keys(root) {}
 
     std::string text(const char* p, uint64_t n) {
         std::string s = p ? std::string(p, static_cast<size_t>(n)) : std::string();
@@ -165,10 +110,21 @@ struct Reader {
                 plist_dict_new_iter(node, &it);
                 if (!it) return Value(std::move(out));
                 for (;;) {
+                    char* raw = nullptr;
                     plist_t val = nullptr;
-                    plist_dict_next_item(node, it, nullptr, &val);
-                    if (!val) break;
-                    const std::string& key = keys.next();
+                    plist_dict_next_item(node, it, exactKeys ? nullptr : &raw, &val);
+                    if (!val) {
+                        std::free(raw);
+                        break;
+                    }
+                    std::string key;
+                    if (!exactKeys) {
+                        key = raw ? raw : "";
+                        std::free(raw);
+                    } else if (!readKeyExactly(plist_dict_item_get_key(val), &key)) {
+                        sawNul = true;  // an unreadable key: its entry is dropped
+                        continue;
+                    }
                     if (key.find('\0') != std::string::npos) sawNul = true;
                     out[key] = toValue(val);
                 }
@@ -182,14 +138,13 @@ struct Reader {
     }
 };
 
-// Null when the keys cannot be read; *sawNul tells whether a key or a text
-// holds a NUL byte (kept as read).
-bool convert(plist_t root, Value* out, bool* sawNul) {
-    Reader reader(root);
-    if (!reader.keys.ok()) return false;
-    *out = reader.toValue(root);
+// *sawNul tells whether a key or a text holds a NUL byte (kept as read) or a
+// key could not be read (its entry dropped).
+Value convert(plist_t root, bool exactKeys, bool* sawNul) {
+    Reader reader{exactKeys};
+    Value v = reader.toValue(root);
     *sawNul = reader.sawNul;
-    return true;
+    return v;
 }
 
 plist_t fromValue(const Value& v) {
@@ -242,14 +197,9 @@ ValueMap readMap(const std::string& data, const std::string& name) {
         log("readPlist: the root of %s is not a dictionary", name.c_str());
         return ValueMap();
     }
-    Value v;
     bool sawNul = false;
-    bool ok = convert(root, &v, &sawNul);
+    Value v = convert(root, keysMayHoldNul(data), &sawNul);
     plist_free(root);
-    if (!ok) {
-        log("readPlist: the keys of %s cannot be read", name.c_str());
-        return ValueMap();
-    }
     if (sawNul) log("readPlist: %s holds a key or text with a NUL byte (damaged?)", name.c_str());
     return v.asValueMap();
 }
@@ -280,14 +230,9 @@ ValueMap readPlistFromString(const std::string& data) { return readMap(data, "te
 Value readPlistValueFromString(const std::string& data) {
     plist_t root = parse(data);
     if (!root) return Value();
-    Value v;
     bool sawNul = false;
-    bool ok = convert(root, &v, &sawNul);
+    Value v = convert(root, keysMayHoldNul(data), &sawNul);
     plist_free(root);
-    if (!ok) {
-        log("readPlist: the keys of a property list cannot be read");
-        return Value();
-    }
     if (sawNul) log("readPlist: a property list holds a key or text with a NUL byte (damaged?)");
     return v;
 }
