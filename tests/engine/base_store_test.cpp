@@ -98,7 +98,13 @@ protected:
     // whom a mode bit really stops a write, and owns the store's directory.
     void inChild(bool unprivileged, const std::function<void()>& body) {
         UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->createDirectory(dir_);
+        // Under /tmp, which any user can reach (the build tree may not be).
+        char tmpl[] = "/tmp/store-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+        dir_ = std::string(tmpl) + "/";
+        file_ = dir_ + "UserDefault.sqlite";
+        engine::FileUtils::getInstance()->setWritablePath(dir_);
         const uid_t nobody = 65534;
         const bool drop = unprivileged && geteuid() == 0;
         if (drop) {
