@@ -461,6 +461,25 @@ TEST_F(StoreTest, UncreatableFileKeepsValuesInMemoryUntilItCanBeMade) {
     EXPECT_EQ(s->getIntegerForKey("m"), 4);
 }
 
+TEST_F(StoreTest, AStoreAnotherConnectionIsWritingOpensWithItsValues) {
+    ud()->setIntegerForKey("n", 1);
+    ud()->flush();
+    UserDefault::destroyInstance();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        engine::LogCapture capture;
+        EXPECT_EQ(ud()->getIntegerForKey("n"), 1);
+        EXPECT_TRUE(capture.lines().empty());
+    }
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ud()->setIntegerForKey("n", 2);
+    ud()->flush();
+    EXPECT_EQ(reopen()->getIntegerForKey("n"), 2);
+}
+
 // A save that cannot be written now is not damaged: its values are played on
 // and written once the file can be written again. Each case puts the file
 // system into that state for real.

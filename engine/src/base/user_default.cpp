@@ -288,9 +288,18 @@ OpenFailure UserDefault::Impl::tryOpen(Entries* file, std::string* why) {
     if (!exec("PRAGMA synchronous=NORMAL", &err) || !exec(kSchema, &err))
         return fail(sqlite3_extended_errcode(db), err);
     // The write lock needs a writable WAL index: an index left read-only
-    // beside the file makes every write fail.
-    if (!exec("BEGIN IMMEDIATE", &err)) return fail(sqlite3_extended_errcode(db), err);
-    exec("ROLLBACK", nullptr);
+    // beside the file makes every write fail. Another process holding the
+    // lock now is no such refusal (the flush waits for it), and the probe
+    // does not wait.
+    sqlite3_busy_timeout(db, 0);
+    if (exec("BEGIN IMMEDIATE", &err)) {
+        exec("ROLLBACK", nullptr);
+    } else {
+        const int primary = sqlite3_extended_errcode(db) & 0xff;
+        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+            return fail(sqlite3_extended_errcode(db), err);
+    }
+    sqlite3_busy_timeout(db, 1000);
 
     OpenFailure loaded = loadRows(db, file, why);
     if (loaded != OpenFailure::None) return loaded;
