@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -30,6 +31,29 @@ TEST(Clock, FixedAdvanceAndSystem) {
     EXPECT_LE(std::abs(engine::Clock::now() - sys - 1000), 2);
     engine::Clock::useSystem();
     EXPECT_LE(std::abs(engine::Clock::now() - sys), 2);
+}
+
+// A move as far as the int64 range allows (a host's "away" near INT64_MAX)
+// saturates instead of wrapping round to the distant past.
+TEST(Clock, AdvanceSaturatesAtTheInt64Range) {
+    const int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+    struct {
+        int64_t start, by, expected;
+    } cases[] = {
+        {1767225600, kMax, kMax}, {kMax - 5, 10, kMax}, {-1767225600, kMin, kMin},
+        {kMin + 5, -10, kMin},    {kMax, -1, kMax - 1},
+    };
+    for (const auto& c : cases) {
+        engine::Clock::setFixed(c.start);
+        engine::Clock::advance(c.by);
+        EXPECT_EQ(engine::Clock::now(), c.expected) << c.start << " + " << c.by;
+    }
+    engine::Clock::useSystem();
+    engine::Clock::advance(kMax);
+    EXPECT_EQ(engine::Clock::now(), kMax) << "the system clock's offset too";
+    engine::Clock::advance(kMax);
+    EXPECT_EQ(engine::Clock::now(), kMax);
+    engine::Clock::useSystem();
 }
 
 TEST(Random, SeedMakesTheSequenceRepeat) {

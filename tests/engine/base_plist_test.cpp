@@ -28,8 +28,10 @@ std::string slurp(const std::string& path) {
 class PlistFormats : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PlistFormats, ReadsEveryKind) {
+    engine::LogCapture capture;
     ValueMap m = engine::readPlist(kDir + GetParam());
     ASSERT_FALSE(m.empty());
+    EXPECT_TRUE(capture.lines().empty());
     EXPECT_EQ(m["text"].asString(), "プルマ");
     EXPECT_EQ(m["int"].getType(), Value::Type::INTEGER);
     EXPECT_EQ(m["int"].asInt(), 42);
@@ -98,6 +100,50 @@ TEST(Plist, WriteAndReadBack) {
         ASSERT_FALSE(data.empty());
         EXPECT_EQ(engine::readPlistFromString(data), m);
     }
+}
+
+TEST(Plist, KeysOfEveryShapeReadBackExactly) {
+    ValueMap m;
+    const std::string keys[] = {"a&b", "<x>", "]]>", " lead ", "\r\n", "\t", "日本語", "&#0;", "", "1"};
+    int i = 0;
+    for (const auto& k : keys) m[k] = Value(ValueMap{{k, Value(i++)}});
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "xml");
+        engine::LogCapture capture;
+        EXPECT_EQ(engine::readPlistFromString(engine::writePlistToString(m, binary)), m);
+        EXPECT_TRUE(capture.lines().empty());
+    }
+}
+
+// One damaged byte: a NUL inside a text or a key. libplist asserts when such
+// a value is read as a C string; here it is read as it stands, with one line.
+TEST(Plist, NulByteInATextOrKeyIsReadWithOneLogLine) {
+    {
+        engine::LogCapture capture;
+        ValueMap m = engine::readPlist(kDir + "plist_string_nul.plist");
+        EXPECT_EQ(m, (ValueMap{{"", Value(std::string(1, '\0'))}}));
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_TRUE(capture.contains("NUL byte") && capture.contains("plist_string_nul.plist"));
+    }
+    {
+        engine::LogCapture capture;
+        ValueMap m = engine::readPlist(kDir + "plist_key_nul.bplist");
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_TRUE(capture.contains("NUL byte") && capture.contains("plist_key_nul.bplist"));
+        EXPECT_EQ(m["text"].asString(), "プルマ") << "the undamaged entries are kept";
+        int damaged = 0;
+        for (const auto& kv : m) damaged += kv.first.find('\0') != std::string::npos;
+        EXPECT_EQ(damaged, 1) << "the damaged key is kept as read";
+    }
+    engine::LogCapture capture;
+    EXPECT_FALSE(engine::readPlistValueFromString(slurp(kDir + "plist_key_nul.bplist")).isNull());
+    EXPECT_EQ(capture.lines().size(), 1u);
+}
+
+// A finite real beyond the float range reads as the largest float, not inf.
+TEST(Plist, HugeNumberReadsAsAFiniteFloat) {
+    Value v = engine::readPlistValueFromString(slurp(kDir + "value_asfloat_inf.bplist"));
+    EXPECT_EQ(v.asFloat(), std::numeric_limits<float>::max()) << v.describe();
 }
 
 // FileUtils: resolution through the search paths and the writable directory.

@@ -1,5 +1,8 @@
+#include <dirent.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <thread>
@@ -75,6 +79,93 @@ protected:
         sqlite3_finalize(s);
         sqlite3_close(db);
         return out;
+    }
+
+    // The names in the store's directory that hold ".corrupt-".
+    std::vector<std::string> movedAside() const {
+        std::vector<std::string> out;
+        if (DIR* d = opendir(dir_.c_str())) {
+            while (dirent* e = readdir(d)) {
+                if (std::string(e->d_name).find(".corrupt-") != std::string::npos) out.push_back(e->d_name);
+            }
+            closedir(d);
+        }
+        return out;
+    }
+
+    // Runs `body` in a child process (its own limits and signal handlers).
+    // With `unprivileged`, a root child first becomes an ordinary user, for
+    // whom a mode bit really stops a write, and owns the store's directory.
+    void inChild(bool unprivileged, const std::function<void()>& body) {
+        UserDefault::destroyInstance();
+        // Under /tmp, which any user can reach (the build tree may not be).
+        char tmpl[] = "/tmp/store-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+        dir_ = std::string(tmpl) + "/";
+        file_ = dir_ + "UserDefault.sqlite";
+        engine::FileUtils::getInstance()->setWritablePath(dir_);
+        const uid_t nobody = 65534;
+        const bool drop = unprivileged && geteuid() == 0;
+        if (drop) {
+            ASSERT_EQ(chown(dir_.c_str(), nobody, nobody), 0);
+        }
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (drop && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(77);
+            body();
+            UserDefault::destroyInstance();
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+        if (WEXITSTATUS(status) == 77)
+            GTEST_SKIP() << "cannot leave root here, and root writes read-only files";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
+    }
+
+    // Saves a game, closes the store cleanly and leaves it to `block`, then
+    // checks that the values are read, that 20 flushes of a change log one
+    // line, and that once `unblock` has run the next flush writes it.
+    void savedGameSurvives(const std::function<void()>& block, const std::function<void()>& unblock) {
+        ud()->setStringForKey("current_count", "123456");
+        ud()->setIntegerForKey("class01_count", 7);
+        ud()->setBoolForKey("tutorial_end", true);
+        ud()->flush();
+        UserDefault::destroyInstance();
+        block();
+
+        engine::LogCapture capture;
+        UserDefault* s = ud();
+        EXPECT_EQ(s->getStringForKey("current_count"), "123456") << "the saved game is kept";
+        EXPECT_EQ(s->getIntegerForKey("class01_count"), 7);
+        EXPECT_TRUE(s->getBoolForKey("tutorial_end"));
+        EXPECT_EQ(s->path(), file_);
+        EXPECT_TRUE(movedAside().empty()) << "a readable save is never moved aside";
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_TRUE(capture.contains("trying again")) << capture.lines()[0];
+
+        s->setStringForKey("current_count", "123457");
+        s->setIntegerForKey("class02_count", 1);
+        for (int i = 0; i < 20; ++i) s->flush();
+        EXPECT_EQ(capture.lines().size(), 1u) << "one line for the failure, not one per flush";
+        EXPECT_EQ(s->getStringForKey("current_count"), "123457");
+
+        unblock();
+        s->flush();
+        ASSERT_EQ(capture.lines().size(), 2u);
+        EXPECT_TRUE(capture.contains("written again")) << capture.lines()[1];
+        s->flush();
+        EXPECT_EQ(capture.lines().size(), 2u);
+
+        s = reopen();
+        EXPECT_EQ(s->getStringForKey("current_count"), "123457") << "the change kept in memory was written";
+        EXPECT_EQ(s->getIntegerForKey("class02_count"), 1);
+        EXPECT_EQ(s->getIntegerForKey("class01_count"), 7);
+        EXPECT_TRUE(s->getBoolForKey("tutorial_end"));
+        EXPECT_TRUE(movedAside().empty());
     }
 
     std::string dir_;
@@ -290,7 +381,7 @@ TEST_F(StoreTest, KilledMidFlushLeavesOldOrNewState) {
     int gen = s->getIntegerForKey("key00");
     EXPECT_GT(gen, 0);
     for (int k = 1; k < 20; ++k) EXPECT_EQ(s->getIntegerForKey(engine::format("key%02d", k)), gen);
-    EXPECT_FALSE(capture.contains("unreadable"));
+    EXPECT_FALSE(capture.contains("corrupt"));
 }
 
 TEST_F(StoreTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
@@ -305,7 +396,7 @@ TEST_F(StoreTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
     UserDefault* s = ud();
     const std::string aside = file_ + ".corrupt-1700000000";
     ASSERT_EQ(capture.lines().size(), 1u);
-    EXPECT_TRUE(capture.contains("unreadable")) << capture.lines()[0];
+    EXPECT_TRUE(capture.contains("is corrupt")) << capture.lines()[0];
     EXPECT_TRUE(capture.contains(aside)) << "the line says where the file went";
     EXPECT_EQ(slurp(aside), garbage) << "the old file is kept, not deleted";
     EXPECT_EQ(slurp(aside + "-wal"), "stale log");
@@ -335,28 +426,155 @@ TEST_F(StoreTest, TruncatedDatabaseIsMovedAside) {
 
     engine::LogCapture capture;
     EXPECT_TRUE(ud()->keys().empty());
-    EXPECT_TRUE(capture.contains("unreadable"));
+    EXPECT_TRUE(capture.contains("is corrupt"));
     ud()->setBoolForKey("fresh", true);
     ud()->flush();
     EXPECT_TRUE(reopen()->getBoolForKey("fresh"));
 }
 
-TEST_F(StoreTest, UnwritableDirectoryKeepsValuesInMemory) {
+TEST_F(StoreTest, UncreatableFileKeepsValuesInMemoryUntilItCanBeMade) {
     // The writable path lies below a regular file: nothing can be created.
     engine::FileUtils::getInstance()->createDirectory(dir_);
     std::ofstream(dir_ + "plain-file") << "x";
+    engine::FileUtils::getInstance()->setWritablePath(dir_ + "plain-file/save/");
+    file_ = dir_ + "plain-file/save/UserDefault.sqlite";
+    engine::LogCapture capture;
+    UserDefault* s = ud();
+    EXPECT_EQ(s->path(), file_);
+    EXPECT_TRUE(capture.contains("in memory"));
+    const size_t logged = capture.lines().size();
+    s->setIntegerForKey("n", 3);
+    s->flush();
+    s->flush();
+    EXPECT_EQ(s->getIntegerForKey("n"), 3);
+    EXPECT_EQ(s->flushCount(), 2);
+    EXPECT_EQ(capture.lines().size(), logged);
+
+    // Once the folder can be made, the next flush writes what memory holds.
+    std::remove((dir_ + "plain-file").c_str());
+    engine::FileUtils::getInstance()->createDirectory(dir_ + "plain-file/save/");
+    s->setIntegerForKey("m", 4);
+    s->flush();
+    EXPECT_TRUE(capture.contains("written again"));
+    s = reopen();
+    EXPECT_EQ(s->getIntegerForKey("n"), 3);
+    EXPECT_EQ(s->getIntegerForKey("m"), 4);
+}
+
+TEST_F(StoreTest, AStoreAnotherConnectionIsWritingOpensWithItsValues) {
+    ud()->setIntegerForKey("n", 1);
+    ud()->flush();
+    UserDefault::destroyInstance();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     {
         engine::LogCapture capture;
-        engine::FileUtils::getInstance()->setWritablePath(dir_ + "plain-file/save");
-        UserDefault* s = ud();
-        EXPECT_EQ(s->path(), "");
-        EXPECT_TRUE(capture.contains("in memory"));
-        s->setIntegerForKey("n", 3);
-        s->flush();
-        EXPECT_EQ(s->getIntegerForKey("n"), 3);
-        EXPECT_EQ(s->flushCount(), 1);
+        EXPECT_EQ(ud()->getIntegerForKey("n"), 1);
+        EXPECT_TRUE(capture.lines().empty());
     }
-    UserDefault::destroyInstance();
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ud()->setIntegerForKey("n", 2);
+    ud()->flush();
+    EXPECT_EQ(reopen()->getIntegerForKey("n"), 2);
+}
+
+// A save that cannot be written now is not damaged: its values are played on
+// and written once the file can be written again. Each case puts the file
+// system into that state for real.
+TEST_F(StoreTest, ReadOnlyFileIsKeptAndWrittenOnceWritable) {
+    inChild(true, [&] {
+        savedGameSurvives([&] { ASSERT_EQ(chmod(file_.c_str(), 0444), 0); },
+                          [&] { ASSERT_EQ(chmod(file_.c_str(), 0644), 0); });
+    });
+}
+
+TEST_F(StoreTest, ReadOnlyDirectoryIsKeptAndWrittenOnceWritable) {
+    inChild(true, [&] {
+        savedGameSurvives([&] { ASSERT_EQ(chmod(dir_.c_str(), 0555), 0); },
+                          [&] { ASSERT_EQ(chmod(dir_.c_str(), 0755), 0); });
+    });
+}
+
+// A corrupt file that cannot be moved yet: memory goes on, the move and the
+// fresh store follow once the folder is writable, and nothing repeats in the
+// log meanwhile.
+TEST_F(StoreTest, CorruptFileInAReadOnlyDirectoryIsMovedAsideOnceItCanBe) {
+    inChild(true, [&] {
+        std::ofstream(file_, std::ios::binary) << "not a database at all, only garbage bytes";
+        ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+        engine::LogCapture capture;
+        UserDefault* s = ud();
+        EXPECT_TRUE(capture.contains("corrupt"));
+        const size_t logged = capture.lines().size();
+        s->setIntegerForKey("n", 5);
+        for (int i = 0; i < 20; ++i) s->flush();
+        EXPECT_EQ(capture.lines().size(), logged);
+        EXPECT_TRUE(movedAside().empty());
+
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+        s->flush();
+        EXPECT_EQ(movedAside().size(), 1u);
+        EXPECT_TRUE(capture.contains("written again"));
+        EXPECT_EQ(reopen()->getIntegerForKey("n"), 5);
+    });
+}
+
+// A full disk: the file-size limit makes every write past it fail as on a
+// full file system (EFBIG instead of ENOSPC, the same SQLite I/O error path).
+// It binds root too.
+class FullDisk {
+public:
+    FullDisk() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+    }
+    void fill(rlim_t bytes) {
+        rlimit r = saved_;
+        r.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
+    }
+    void free() { EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &saved_), 0); }
+
+private:
+    rlimit saved_;
+};
+
+TEST_F(StoreTest, FullDiskAtOpenKeepsTheSaveAndWritesOnceThereIsSpace) {
+    inChild(false, [&] {
+        FullDisk disk;
+        // No -wal or -shm beside the file: opening needs to write them.
+        savedGameSurvives([&] { disk.fill(512); }, [&] { disk.free(); });
+    });
+}
+
+TEST_F(StoreTest, FullDiskWhilePlayingKeepsChangesAndWritesOnceThereIsSpace) {
+    inChild(false, [&] {
+        FullDisk disk;
+        UserDefault* s = ud();
+        for (int i = 0; i < 20; ++i) s->setIntegerForKey(engine::format("key%02d", i), i);
+        s->flush();
+        // The log cannot grow past its size now.
+        disk.fill(static_cast<rlim_t>(std::max<off_t>(fileSize(file_ + "-wal"), 1)));
+        engine::LogCapture capture;
+        for (int tick = 0; tick < 20; ++tick) {
+            s->setStringForKey(engine::format("big%02d", tick), std::string(2000, 'x'));
+            s->flush();
+        }
+        ASSERT_EQ(capture.lines().size(), 1u) << "one line for the failure, not one per flush";
+        EXPECT_TRUE(capture.contains("flush failed")) << capture.lines()[0];
+        EXPECT_EQ(s->getStringForKey("big19"), std::string(2000, 'x'));
+
+        disk.free();
+        s->flush();
+        ASSERT_EQ(capture.lines().size(), 2u);
+        EXPECT_TRUE(capture.contains("written again")) << capture.lines()[1];
+        s = reopen();
+        for (int tick = 0; tick < 20; ++tick) EXPECT_TRUE(s->hasKey(engine::format("big%02d", tick)));
+        EXPECT_EQ(s->getIntegerForKey("key19"), 19);
+        EXPECT_TRUE(movedAside().empty());
+    });
 }
 
 TEST_F(StoreTest, CheckpointFoldsTheLogIntoTheDatabase) {

@@ -110,6 +110,23 @@ TEST(ValueConversion, NumbersAndBools) {
     EXPECT_EQ(Value(false).asDouble(), 0.0);
     EXPECT_FLOAT_EQ(Value("0.25").asFloat(), 0.25f);
 
+    // Beyond the float range but finite: saturated, never inf (nor UB).
+    const float kMaxF = std::numeric_limits<float>::max();
+    struct {
+        Value value;
+        float expected;
+    } floats[] = {
+        {Value("1e39"), kMaxF},
+        {Value("-1e39"), -kMaxF},
+        {Value(1e300), kMaxF},
+        {Value(-1e300), -kMaxF},
+        {Value(int64_t{kMax64}), 9.223372e18f},
+        {Value("3.4028235e38"), kMaxF},
+        {Value("1e-50"), 0.f},
+    };
+    for (const auto& c : floats) EXPECT_EQ(c.value.asFloat(), c.expected) << c.value.describe();
+    EXPECT_TRUE(std::isinf(Value(HUGE_VAL).asFloat())) << "an infinity held as a double stays one";
+
     struct {
         Value value;
         bool expected;

@@ -2,6 +2,7 @@
 // remove the armature, the data files and the bundled loading animation.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,27 @@ TEST_F(ArmatureTest, DataFiles) {
     LogCapture logs;
     EXPECT_FALSE(m->addArmatureFileInfo("anim/missing.ExportJson"));
     EXPECT_EQ(logs.lines().size(), 1u);
+}
+
+// Numbers at the edge of their range: a size beyond float saturates, and
+// the longest times (each near the int64 microsecond range) do not wrap
+// when added, so the movement runs on instead of completing at once.
+TEST_F(ArmatureTest, HugeNumbersInTheDataStayInRange) {
+    ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileContent(
+        R"({"armatures": {"Huge": {"size": [1e39, 5], "movements": [
+            {"name": "long", "duration": 9e12, "durationTo": 9e12, "loop": true,
+             "frames": [{"time": 0, "display": "pose_a.png"}]}]}}})",
+        "huge"));
+    std::shared_ptr<const ArmatureData> data = ArmatureDataManager::getInstance()->getArmatureData("Huge");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->size, Size(FLT_MAX, 5));
+    Ref<Armature> a = Armature::create("Huge");
+    ASSERT_TRUE(a);
+    scene->addChild(a);
+    record(a);
+    a->getAnimation()->play("long");
+    steps(3, 1000000000);
+    EXPECT_EQ(seen, (std::vector<Seen>{{1, E::START, "long"}}));
 }
 
 TEST_F(ArmatureTest, TheBundledLoadingAnimationHandsOverAtItsSecondEvent) {

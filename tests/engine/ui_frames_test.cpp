@@ -49,14 +49,16 @@ TEST_F(FramesTest, AMalformedFrameIsSkippedWithOneLine) {
         "<plist><dict><key>frames</key><dict>"
         "<key>broken.png</key><dict><key>frame</key><string>{{0,0},{wide}}</string></dict>"
         "<key>negative.png</key><dict><key>frame</key><string>{{0,0},{-4,4}}</string></dict>"
+        "<key>huge.png</key><dict><key>frame</key><string>{{0,0},{1e39,4}}</string></dict>"
         "<key>fine.png</key><dict><key>frame</key><string>{{0,0},{4,4}}</string></dict>"
         "</dict></dict></plist>";
     LogCapture logs;
     ASSERT_TRUE(cache->addSpriteFramesWithFileContent(text, "mixed.plist", "mixed.png"));
     EXPECT_FALSE(cache->hasSpriteFrame("broken.png"));
     EXPECT_FALSE(cache->hasSpriteFrame("negative.png"));
+    EXPECT_FALSE(cache->hasSpriteFrame("huge.png")) << "beyond the float range: inf as a float";
     EXPECT_TRUE(cache->hasSpriteFrame("fine.png"));
-    EXPECT_EQ(logs.lines().size(), 2u);
+    EXPECT_EQ(logs.lines().size(), 3u);
     EXPECT_TRUE(logs.contains("broken.png"));
 }
 

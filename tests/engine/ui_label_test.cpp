@@ -2,6 +2,8 @@
 // wrapping, alignment, line height, colour.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/file_utils.h"
 #include "engine/label.h"
 #include "engine/log.h"
@@ -65,6 +67,38 @@ TEST_F(LabelTest, BadFontLinesAreSkipped) {
     logs.clear();
     EXPECT_FALSE(BMFontConfiguration::cache("ui/none.fnt"));
     EXPECT_EQ(logs.lines().size(), 1u);
+}
+
+// Numbers beyond what the fields hold: ints saturate, floats count as missing.
+TEST_F(LabelTest, NumbersBeyondTheirFieldsAreBounded) {
+    struct {
+        const char* line;
+        int page;
+        Rect rect;
+        float xAdvance;
+    } cases[] = {
+        {"char id=65 page=88e8", INT_MAX, Rect(), 0},
+        {"char id=65 page=-1e30", INT_MIN, Rect(), 0},
+        {"char id=65 page=2.9 x=1e39 y=-1e39 width=5 xadvance=3.5e38", 2, Rect(0, 0, 5, 0), 0},
+        {"char id=65 x=3e38 width=1e300 height=1e-50 xadvance=7", 0, Rect(3e38f, 0, 0, 0), 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto font = BMFontConfiguration::parse(c.line, "f.fnt");
+        const BMFontGlyph* g = font->glyph('A');
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->page, c.page);
+        EXPECT_EQ(g->rect, c.rect);
+        EXPECT_EQ(g->xAdvance, c.xAdvance);
+    }
+    auto font = BMFontConfiguration::parse(
+        "page id=99999999999 file=a.png\npage id=-99999999999 file=b.png\n", "f.fnt");
+    EXPECT_EQ(font->getPages(), (std::map<int, std::string>{{INT_MIN, "b.png"}, {INT_MAX, "a.png"}}));
+
+    // The minimised input that found it: a label on it lays out a glyph of no page.
+    Ref<Label> label = Label::createWithBMFont("ui/bmfont_page_overflow.fnt", std::string(1, '\x05'));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->getStringLength(), 1);
 }
 
 TEST_F(LabelTest, Utf8Decoding) {

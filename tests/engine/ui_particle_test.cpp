@@ -141,6 +141,16 @@ TEST_F(ParticleTest, BadSettingsAreClamped) {
     EXPECT_EQ(p->getDuration(), ParticleSystem::kDurationInfinity);
     director->stepMicros(1000000);
     EXPECT_EQ(p->getParticleCount(), 0);
+
+    // At most one particle per microsecond: a full system's count of lost
+    // particles stays in range.
+    Ref<ParticleSystem> q = system();
+    q->setEmissionRate(1e38f);
+    q->setTotalParticles(2);
+    q->setLife(0.5f);
+    EXPECT_EQ(q->getEmissionRate(), 1e6f);
+    director->stepMicros(1000000);
+    EXPECT_EQ(q->getParticleCount(), 2);
 }
 
 }  // namespace

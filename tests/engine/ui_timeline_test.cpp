@@ -2,6 +2,7 @@
 // name, sequences over time, autoplay, and files that are not right.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <functional>
 #include <string>
 #include <vector>
@@ -439,6 +440,22 @@ TEST_F(TimelineTest, KeysOfTheWrongKindAreIgnoredOneLineEach) {
     int depth = 0;
     for (Node* n = root; !n->getChildren().empty(); n = n->getChildren()[0]) ++depth;
     EXPECT_EQ(depth, TimelineReader::kMaxDepth - 1);
+}
+
+// A finite number beyond the float range saturates, as in layouts.
+TEST_F(TimelineTest, NumbersBeyondTheFloatRangeSaturate) {
+    LogCapture logs;
+    Ref<TimelineReader> reader = makeRef<TimelineReader>(library);
+    Ref<Node> root = reader->readNodeGraphFromString(R"({"root": {
+        "class": "Sprite", "position": [1e39, -1e300], "scale": 1e39,
+        "children": [ {"class": "Sprite", "scale": [-1e39, 2]} ]}})");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->getPosition(), Vec2(FLT_MAX, -FLT_MAX));
+    EXPECT_EQ(root->getScaleX(), FLT_MAX);
+    ASSERT_EQ(root->getChildrenCount(), 1u);
+    EXPECT_EQ(root->getChildren()[0]->getScaleX(), -FLT_MAX);
+    EXPECT_EQ(root->getChildren()[0]->getScaleY(), 2.f);
+    EXPECT_TRUE(logs.lines().empty());
 }
 
 TEST_F(TimelineTest, ParticleSystemsComeFromTheFile) {

@@ -9,6 +9,9 @@
 // line without an id is skipped with a log line. Page files are resolved
 // relative to the font file's folder.
 //
+// Numbers beyond the float range count as missing (0), int fields such as a
+// page take the whole part saturated at the int range.
+//
 // Fonts are parsed once and shared (BMFontConfiguration::cache); a missing or
 // empty file gives null and one log line.
 #pragma once

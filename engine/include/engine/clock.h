@@ -3,7 +3,8 @@
 // Everything that needs the date or the time away reads Clock::now(), never
 // the system directly, so tests and host scripts can fix it (--clock) and
 // move it on (away, wait). advance() moves the fixed clock, or adds an offset
-// to the system clock when not fixed. Thread-safe.
+// to the system clock when not fixed; it saturates at the int64 range.
+// Thread-safe.
 #pragma once
 
 #include <cstdint>

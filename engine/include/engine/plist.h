@@ -1,9 +1,10 @@
 // Property lists (XML or binary) read into a ValueMap.
 //
 // The root must be a dictionary. A missing, empty, malformed or non-dictionary
-// input gives an empty map and one log line; nothing throws. Integers keep
-// their sign (64-bit), reals become doubles, dates become epoch seconds,
-// data becomes text holding the raw bytes.
+// input gives an empty map and one log line; nothing throws nor aborts. A key
+// or a text holding a NUL byte (a damaged file) is read as it stands, with
+// one log line. Integers keep their sign (64-bit), reals become doubles,
+// dates become epoch seconds, data becomes text holding the raw bytes.
 #pragma once
 
 #include <string>

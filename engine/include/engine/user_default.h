@@ -9,9 +9,16 @@
 // connection checkpoints passively once the log grows, and checkpoint() lets
 // the app fold and truncate it at background. Only flushes that come back to
 // back (headless runs) can outpace the worker; then one flush in a few
-// thousand waits briefly for it so that the log stays bounded. A corrupt or unreadable file is moved aside
-// ("UserDefault.sqlite.corrupt-<epoch>") with a log line and a fresh store
-// starts; if even that fails the store keeps working in memory.
+// thousand waits briefly for it so that the log stays bounded.
+//
+// Only a corrupt store is moved aside: when SQLite finds the file damaged or
+// not a database at all (or its integrity check fails), the file goes to
+// "UserDefault.sqlite.corrupt-<epoch>" with a log line and a fresh store
+// starts. A store that cannot be written now (a read-only file or folder, a
+// full disk, another process holding it) is never given up: its values are
+// read and played on, every change stays marked in memory, and each flush
+// tries again and then writes every key still unsaved. The first failure
+// and the recovery are logged once each, not once per flush.
 // Each value keeps its kind; a getter of another kind converts (text to int by
 // the integer prefix, saturating) and never fails.
 #pragma once
@@ -48,8 +55,9 @@ public:
     // False for a missing key; otherwise sets *kind.
     bool getKind(const std::string& key, Kind* kind) const;
 
-    // Writes the changed keys in one transaction. A failed write is logged
-    // and its keys stay changed, so the next flush tries again.
+    // Writes the changed keys in one transaction (opening the file first if
+    // it could not be written before). A failed write keeps its keys changed,
+    // so the next flush tries again.
     void flush();
     // Number of flush() calls since the store was opened.
     int64_t flushCount() const;
@@ -62,7 +70,7 @@ public:
     // Folds the WAL into the database (call at background; may take ms).
     void checkpoint();
 
-    // The database file; "" when the store runs in memory only.
+    // The database file (also while it cannot be written).
     std::string path() const;
 
     ~UserDefault();

@@ -5,6 +5,8 @@
 //   - text to int takes the integer prefix ("12.5" -> 12, "abc" -> 0) and
 //     saturates at the range of the target type;
 //   - text to double takes the decimal prefix and rejects nan and inf (0);
+//   - to float, a finite number beyond the float range saturates at the
+//     largest float ("1e39" -> FLT_MAX), never inf;
 //   - double to text is plain decimal, never exponent notation;
 //   - a missing key or a wrong kind reads as null, empty, 0 or false and logs
 //     one line (each distinct line once per process, so a reader called every
@@ -60,7 +62,7 @@ public:
     bool asBool() const;
     int asInt() const;  // saturates at the int32 range
     int64_t asInt64() const;
-    float asFloat() const;
+    float asFloat() const;  // saturates at the float range
     double asDouble() const;
     std::string asString() const;
     // Empty shared containers when the value holds another kind.
@@ -107,6 +109,9 @@ const Value& lookup(const Value& value, std::initializer_list<std::string> path)
 // Text conversions used by Value and by the store, exposed for game helpers.
 int64_t parseIntegerPrefix(const std::string& text);  // atoll-like, saturating
 double parseDecimal(const std::string& text);         // strtod-like, finite or 0
+// A finite double beyond the float range gives the largest float of its sign
+// (the plain conversion is undefined there); inf and nan convert as they are.
+float saturatedFloat(double v);
 std::string doubleToText(double v);                   // plain decimal, shortest
 
 // Logs a line only the first time it is seen in this process.

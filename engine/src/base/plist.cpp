@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "engine/log.h"
 
@@ -17,86 +18,133 @@ namespace {
 // Seconds between the plist epoch (2001-01-01) and the Unix epoch.
 const int64_t kAppleEpochOffset = 978307200;
 
-Value toValue(plist_t node) {
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            return Value(b != 0);
-        }
-        case PLIST_UINT: {
-            // Negative integers come back as their two's complement.
-            uint64_t u = 0;
-            plist_get_uint_val(node, &u);
-            return Value(static_cast<long long>(static_cast<int64_t>(u)));
-        }
-        case PLIST_UID: {
-            uint64_t u = 0;
-            plist_get_uid_val(node, &u);
-            return Value(static_cast<unsigned long long>(u));
-        }
-        case PLIST_REAL: {
-            double d = 0;
-            plist_get_real_val(node, &d);
-            return Value(d);
-        }
-        case PLIST_STRING:
-        case PLIST_KEY: {
-            char* s = nullptr;
-            if (plist_get_node_type(node) == PLIST_STRING)
-                plist_get_string_val(node, &s);
-            else
-                plist_get_key_val(node, &s);
-            Value v(s ? s : "");
-            std::free(s);
-            return v;
-        }
-        case PLIST_DATA: {
-            char* d = nullptr;
-            uint64_t len = 0;
-            plist_get_data_val(node, &d, &len);
-            Value v(d ? std::string(d, static_cast<size_t>(len)) : std::string());
-            std::free(d);
-            return v;
-        }
-        case PLIST_DATE: {
-            int32_t sec = 0, usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            return Value(static_cast<long long>(sec + kAppleEpochOffset));
-        }
-        case PLIST_ARRAY: {
-            ValueVector out;
-            uint32_t n = plist_array_get_size(node);
-            out.reserve(n);
-            for (uint32_t k = 0; k < n; ++k) {
-                plist_t item = plist_array_get_item(node, k);
-                out.push_back(item ? toValue(item) : Value());
-            }
-            return Value(std::move(out));
-        }
-        case PLIST_DICT: {
-            ValueMap out;
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            if (!it) return Value(std::move(out));
-            for (;;) {
-                char* key = nullptr;
-                plist_t val = nullptr;
-                plist_dict_next_item(node, it, &key, &val);
-                if (!val) {
-                    std::free(key);
-                    break;
-                }
-                if (key) out[key] = toValue(val);
-                std::free(key);
-            }
-            std::free(it);
-            return Value(std::move(out));
-        }
-        case PLIST_NONE:
-        default:
-            return Value();
+// libplist 2.2 hands out a key only as a C string and asserts when the key
+// holds a NUL byte (plist_get_string_val does the same for texts, which have
+// a pointer-and-length accessor). A key written alone as XML reads back as a
+// text node with all its bytes: about 2 us a key, so only keys that may hold
+// a NUL are read that way. XML without a NUL byte gives none (the parser
+// refuses "&#0;"); binary input can.
+bool keysMayHoldNul(const std::string& data) {
+    return plist_is_binary(data.data(), static_cast<uint32_t>(data.size())) ||
+           data.find('\0') != std::string::npos;
+}
+
+bool readKeyExactly(plist_t key, std::string* out) {
+    char* xml = nullptr;
+    uint32_t len = 0;
+    if (key) plist_to_xml(key, &xml, &len);
+    plist_t back = nullptr;
+    if (xml) plist_from_xml(xml, len, &back);
+    plist_to_xml_free(xml);
+    uint64_t n = 0;
+    const char* p =
+        back && plist_get_node_type(back) == PLIST_STRING ? plist_get_string_ptr(back, &n) : nullptr;
+    if (p) out->assign(p, static_cast<size_t>(n));
+    plist_free(back);
+    return p != nullptr;
+}
+
+struct Reader {
+    bool exactKeys;
+    bool sawNul = false;
+
+    std::string text(const char* p, uint64_t n) {
+        std::string s = p ? std::string(p, static_cast<size_t>(n)) : std::string();
+        if (s.find('\0') != std::string::npos) sawNul = true;
+        return s;
     }
+
+    Value toValue(plist_t node) {
+        switch (plist_get_node_type(node)) {
+            case PLIST_BOOLEAN: {
+                uint8_t b = 0;
+                plist_get_bool_val(node, &b);
+                return Value(b != 0);
+            }
+            case PLIST_UINT: {
+                // Negative integers come back as their two's complement.
+                uint64_t u = 0;
+                plist_get_uint_val(node, &u);
+                return Value(static_cast<long long>(static_cast<int64_t>(u)));
+            }
+            case PLIST_UID: {
+                uint64_t u = 0;
+                plist_get_uid_val(node, &u);
+                return Value(static_cast<unsigned long long>(u));
+            }
+            case PLIST_REAL: {
+                double d = 0;
+                plist_get_real_val(node, &d);
+                return Value(d);
+            }
+            case PLIST_STRING: {
+                uint64_t n = 0;
+                const char* p = plist_get_string_ptr(node, &n);
+                return Value(text(p, n));
+            }
+            case PLIST_KEY:  // only as a dictionary's key, read below
+                return Value();
+            case PLIST_DATA: {
+                uint64_t n = 0;
+                const char* p = plist_get_data_ptr(node, &n);
+                return Value(p ? std::string(p, static_cast<size_t>(n)) : std::string());
+            }
+            case PLIST_DATE: {
+                int32_t sec = 0, usec = 0;
+                plist_get_date_val(node, &sec, &usec);
+                return Value(static_cast<long long>(sec + kAppleEpochOffset));
+            }
+            case PLIST_ARRAY: {
+                ValueVector out;
+                uint32_t n = plist_array_get_size(node);
+                out.reserve(n);
+                for (uint32_t k = 0; k < n; ++k) {
+                    plist_t item = plist_array_get_item(node, k);
+                    out.push_back(item ? toValue(item) : Value());
+                }
+                return Value(std::move(out));
+            }
+            case PLIST_DICT: {
+                ValueMap out;
+                plist_dict_iter it = nullptr;
+                plist_dict_new_iter(node, &it);
+                if (!it) return Value(std::move(out));
+                for (;;) {
+                    char* raw = nullptr;
+                    plist_t val = nullptr;
+                    plist_dict_next_item(node, it, exactKeys ? nullptr : &raw, &val);
+                    if (!val) {
+                        std::free(raw);
+                        break;
+                    }
+                    std::string key;
+                    if (!exactKeys) {
+                        key = raw ? raw : "";
+                        std::free(raw);
+                    } else if (!readKeyExactly(plist_dict_item_get_key(val), &key)) {
+                        sawNul = true;  // an unreadable key: its entry is dropped
+                        continue;
+                    }
+                    if (key.find('\0') != std::string::npos) sawNul = true;
+                    out[key] = toValue(val);
+                }
+                std::free(it);
+                return Value(std::move(out));
+            }
+            case PLIST_NONE:
+            default:
+                return Value();
+        }
+    }
+};
+
+// *sawNul tells whether a key or a text holds a NUL byte (kept as read) or a
+// key could not be read (its entry dropped).
+Value convert(plist_t root, bool exactKeys, bool* sawNul) {
+    Reader reader{exactKeys};
+    Value v = reader.toValue(root);
+    *sawNul = reader.sawNul;
+    return v;
 }
 
 plist_t fromValue(const Value& v) {
@@ -149,8 +197,10 @@ ValueMap readMap(const std::string& data, const std::string& name) {
         log("readPlist: the root of %s is not a dictionary", name.c_str());
         return ValueMap();
     }
-    Value v = toValue(root);
+    bool sawNul = false;
+    Value v = convert(root, keysMayHoldNul(data), &sawNul);
     plist_free(root);
+    if (sawNul) log("readPlist: %s holds a key or text with a NUL byte (damaged?)", name.c_str());
     return v.asValueMap();
 }
 
@@ -180,8 +230,10 @@ ValueMap readPlistFromString(const std::string& data) { return readMap(data, "te
 Value readPlistValueFromString(const std::string& data) {
     plist_t root = parse(data);
     if (!root) return Value();
-    Value v = toValue(root);
+    bool sawNul = false;
+    Value v = convert(root, keysMayHoldNul(data), &sawNul);
     plist_free(root);
+    if (sawNul) log("readPlist: a property list holds a key or text with a NUL byte (damaged?)");
     return v;
 }
 

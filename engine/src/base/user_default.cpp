@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -77,9 +78,83 @@ std::string entryText(const Entry& e) {
     return e.text;
 }
 
-// Why an open failed: a damaged or unusable file is moved aside; a file that
-// another process holds is left alone.
-enum class OpenFailure { None, Unusable, Busy, CannotCreate };
+using Entries = std::map<std::string, Entry>;
+
+// Why an open failed. Only a file that SQLite finds damaged (or that is not a
+// database at all) is moved aside; a file that cannot be written now (read
+// only, a read-only folder, a full disk, another process holding it) keeps
+// its values and is tried again later.
+enum class OpenFailure { None, Corrupt, Unavailable };
+
+OpenFailure classify(int code) {
+    int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? OpenFailure::Corrupt
+                                                                 : OpenFailure::Unavailable;
+}
+
+// quick_check reads every page: cheap at this size, and it finds a damaged
+// file now rather than at some later flush. Then every row into *out.
+OpenFailure loadRows(sqlite3* db, Entries* out, std::string* why) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr);
+    std::string result;
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    if (rc != SQLITE_ROW) {
+        *why = sqlite3_errmsg(db);
+        return classify(rc);
+    }
+    if (result != "ok") {
+        *why = "integrity check: " + result;
+        return OpenFailure::Corrupt;
+    }
+    rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM kv", -1, &s, nullptr);
+    if (rc != SQLITE_OK) {
+        *why = sqlite3_errmsg(db);
+        return classify(rc);
+    }
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(s, 0)),
+                        static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+        int kind = sqlite3_column_int(s, 1);
+        Entry e;
+        if (kind == static_cast<int>(UserDefault::Kind::Bool)) {
+            e.kind = UserDefault::Kind::Bool;
+            e.number = sqlite3_column_int64(s, 2) != 0 ? 1 : 0;
+        } else if (kind == static_cast<int>(UserDefault::Kind::Int) ||
+                   (kind != static_cast<int>(UserDefault::Kind::Text) &&
+                    sqlite3_column_type(s, 2) == SQLITE_INTEGER)) {
+            e.kind = UserDefault::Kind::Int;
+            e.number = clampInt32(sqlite3_column_int64(s, 2));
+        } else {
+            e.kind = UserDefault::Kind::Text;
+            const void* b = sqlite3_column_blob(s, 2);
+            if (b)
+                e.text.assign(static_cast<const char*>(b), static_cast<size_t>(sqlite3_column_bytes(s, 2)));
+        }
+        (*out)[std::move(key)] = std::move(e);
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+        out->clear();
+        *why = sqlite3_errmsg(db);
+        return classify(rc);
+    }
+    return OpenFailure::None;
+}
+
+// "file:" URI of a path, for the immutable read.
+std::string fileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~')
+            uri += static_cast<char>(c);
+        else
+            uri += format("%%%02X", c);
+    }
+    return uri;
+}
 
 }  // namespace
 
@@ -93,9 +168,12 @@ struct UserDefault::Impl {
     sqlite3_stmt* remove = nullptr;
 
     mutable std::mutex mutex;
-    std::map<std::string, Entry> values;
+    Entries values;
     std::set<std::string> dirty;
     int64_t flushes = 0;
+    // Set from the first failed open or flush until a flush succeeds, so
+    // that each gives one log line, not one per flush.
+    bool failing = false;
 
     // Checkpoint worker, on its own connection so that a checkpoint and a
     // flush never wait for each other.
@@ -116,7 +194,9 @@ struct UserDefault::Impl {
     ~Impl() { close(); }
 
     void open();
-    OpenFailure tryOpen(std::string* why);
+    bool connect(std::string* why, OpenFailure* failure);
+    OpenFailure tryOpen(Entries* file, std::string* why);
+    OpenFailure readOnly(Entries* file, std::string* why);
     void close();
     bool moveAside(std::string* aside);
     bool exec(const char* sql, std::string* why);
@@ -170,22 +250,21 @@ static bool hasDatabaseHeader(const std::string& path) {
     return n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
-OpenFailure UserDefault::Impl::tryOpen(std::string* why) {
+OpenFailure UserDefault::Impl::tryOpen(Entries* file, std::string* why) {
     bool existed = fileExists(path);
     if (existed && !hasDatabaseHeader(path)) {
         *why = "not a SQLite database";
-        return OpenFailure::Unusable;
+        return OpenFailure::Corrupt;
     }
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](int code, const std::string& what) {
         *why = what;
-        int primary = code & 0xff;
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return OpenFailure::Busy;
-        if (!existed) return OpenFailure::CannotCreate;
-        return OpenFailure::Unusable;
+        return classify(code);
     };
     if (rc != SQLITE_OK) return fail(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    // SQLite opens a write-protected file for reading without saying so.
+    if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
     sqlite3_extended_result_codes(db, 1);
     // Another process holding the store makes us wait a little, not fail.
     sqlite3_busy_timeout(db, 1000);
@@ -205,55 +284,25 @@ OpenFailure UserDefault::Impl::tryOpen(std::string* why) {
         if (rc != SQLITE_ROW) return fail(rc, sqlite3_errmsg(db));
         if (mode != "wal") return fail(SQLITE_CANTOPEN, "cannot use a write-ahead log");
     }
-    if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
     std::string err;
     if (!exec("PRAGMA synchronous=NORMAL", &err) || !exec(kSchema, &err))
         return fail(sqlite3_extended_errcode(db), err);
-
-    // quick_check reads every page: cheap at this size, and it finds a damaged
-    // file now rather than at some later flush.
-    {
-        sqlite3_stmt* s = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr);
-        std::string result;
-        if (rc == SQLITE_OK) rc = sqlite3_step(s);
-        if (rc == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        sqlite3_finalize(s);
-        if (rc != SQLITE_ROW) return fail(rc, sqlite3_errmsg(db));
-        if (result != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + result);
+    // The write lock needs a writable WAL index: an index left read-only
+    // beside the file makes every write fail. Another process holding the
+    // lock now is no such refusal (the flush waits for it), and the probe
+    // does not wait.
+    sqlite3_busy_timeout(db, 0);
+    if (exec("BEGIN IMMEDIATE", &err)) {
+        exec("ROLLBACK", nullptr);
+    } else {
+        const int primary = sqlite3_extended_errcode(db) & 0xff;
+        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+            return fail(sqlite3_extended_errcode(db), err);
     }
+    sqlite3_busy_timeout(db, 1000);
 
-    {
-        sqlite3_stmt* s = nullptr;
-        rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM kv", -1, &s, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(s, 0)),
-                            static_cast<size_t>(sqlite3_column_bytes(s, 0)));
-            int kind = sqlite3_column_int(s, 1);
-            Entry e;
-            if (kind == static_cast<int>(Kind::Bool)) {
-                e.kind = Kind::Bool;
-                e.number = sqlite3_column_int64(s, 2) != 0 ? 1 : 0;
-            } else if (kind == static_cast<int>(Kind::Int) || (kind != static_cast<int>(Kind::Text) &&
-                                                               sqlite3_column_type(s, 2) == SQLITE_INTEGER)) {
-                e.kind = Kind::Int;
-                e.number = clampInt32(sqlite3_column_int64(s, 2));
-            } else {
-                e.kind = Kind::Text;
-                const void* b = sqlite3_column_blob(s, 2);
-                if (b)
-                    e.text.assign(static_cast<const char*>(b),
-                                  static_cast<size_t>(sqlite3_column_bytes(s, 2)));
-            }
-            values[std::move(key)] = std::move(e);
-        }
-        sqlite3_finalize(s);
-        if (rc != SQLITE_DONE) {
-            values.clear();
-            return fail(rc, sqlite3_errmsg(db));
-        }
-    }
+    OpenFailure loaded = loadRows(db, file, why);
+    if (loaded != OpenFailure::None) return loaded;
 
     struct {
         sqlite3_stmt** stmt;
@@ -306,8 +355,9 @@ bool UserDefault::Impl::moveAside(std::string* aside) {
     std::string base = path + format(".corrupt-%lld", static_cast<long long>(Clock::now()));
     std::string target = base;
     for (int n = 1; fileExists(target) && n < 1000; ++n) target = base + format("-%d", n);
+    // Tried again at each flush while it fails: said once.
     if (std::rename(path.c_str(), target.c_str()) != 0) {
-        log("UserDefault: cannot move %s aside: %s", path.c_str(), std::strerror(errno));
+        if (!failing) log("UserDefault: cannot move %s aside: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     // A log or index left from the old file must not be replayed into the
@@ -315,7 +365,7 @@ bool UserDefault::Impl::moveAside(std::string* aside) {
     for (const char* suffix : {"-wal", "-shm"}) {
         std::string from = path + suffix;
         if (fileExists(from) && std::rename(from.c_str(), (target + suffix).c_str()) != 0) {
-            log("UserDefault: cannot move %s aside: %s", from.c_str(), std::strerror(errno));
+            if (!failing) log("UserDefault: cannot move %s aside: %s", from.c_str(), std::strerror(errno));
             if (std::remove(from.c_str()) != 0) return false;
         }
     }
@@ -323,35 +373,110 @@ bool UserDefault::Impl::moveAside(std::string* aside) {
     return true;
 }
 
-void UserDefault::Impl::open() {
-    std::string why;
-    OpenFailure f = tryOpen(&why);
-    if (f == OpenFailure::Unusable) {
+// The values of a file that cannot be opened for writing, read without
+// leaving a file behind: a WAL index made now would take the file's read-only
+// mode and block writing once the file is writable again. Without a log the
+// file is complete and is read as immutable; a log is read through its
+// index when that exists (else the file alone is read, and the file's values
+// win over these at the next open for writing).
+OpenFailure UserDefault::Impl::readOnly(Entries* file, std::string* why) {
+    if (!fileExists(path)) return OpenFailure::None;  // nothing to read
+    if (!hasDatabaseHeader(path)) {
+        *why = "not a SQLite database";
+        return OpenFailure::Corrupt;
+    }
+    struct stat wal;
+    const bool withLog =
+        ::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0 && fileExists(path + "-shm");
+    OpenFailure result = OpenFailure::Unavailable;
+    for (bool immutable : {false, true}) {
+        if (!immutable && !withLog) continue;
+        sqlite3* conn = nullptr;
+        const std::string name = immutable ? fileUri(path) + "?immutable=1" : path;
+        int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
+        int rc = sqlite3_open_v2(name.c_str(), &conn, flags, nullptr);
+        if (rc == SQLITE_OK) {
+            file->clear();
+            result = loadRows(conn, file, why);
+        } else {
+            *why = conn ? sqlite3_errmsg(conn) : sqlite3_errstr(rc);
+            result = classify(rc);
+        }
+        sqlite3_close_v2(conn);
+        if (result != OpenFailure::Unavailable) break;
+    }
+    return result;
+}
+
+// Opens the file for writing and reconciles it with memory: a key changed in
+// memory since the last flush keeps its value and is written; any other key
+// takes the file's value, and one that the file lacks (a fresh file) is
+// written. A corrupt file is moved aside first. False, with the store
+// closed, when the file cannot be written.
+bool UserDefault::Impl::connect(std::string* why, OpenFailure* failure) {
+    Entries file;
+    OpenFailure f = tryOpen(&file, why);
+    if (f == OpenFailure::Corrupt) {
         close();
-        values.clear();
         std::string aside;
         if (moveAside(&aside)) {
-            log("UserDefault: %s is unreadable (%s); moved it to %s and started a fresh store", path.c_str(),
-                why.c_str(), aside.c_str());
-            f = tryOpen(&why);
+            log("UserDefault: %s is corrupt (%s); moved it to %s and started a fresh store", path.c_str(),
+                why->c_str(), aside.c_str());
+            file.clear();
+            f = tryOpen(&file, why);
         }
     }
+    *failure = f;
     if (f != OpenFailure::None) {
-        log("UserDefault: cannot open %s (%s); keeping values in memory only", path.c_str(), why.c_str());
         close();
-        values.clear();
-        path.clear();
+        return false;
+    }
+    for (const auto& kv : values)
+        if (!file.count(kv.first)) dirty.insert(kv.first);
+    for (auto& kv : file)
+        if (!dirty.count(kv.first)) values[kv.first] = std::move(kv.second);
+    startWorker();
+    return true;
+}
+
+void UserDefault::Impl::open() {
+    std::string why;
+    OpenFailure f = OpenFailure::None;
+    if (connect(&why, &f)) return;
+    failing = true;
+    const char* retry = "keeping values in memory and trying again at each flush";
+    if (f == OpenFailure::Corrupt) {
+        log("UserDefault: %s is corrupt (%s) and cannot be moved aside; %s", path.c_str(), why.c_str(),
+            retry);
         return;
     }
-    startWorker();
+    // Not damaged, only not writable now: play on with what it holds.
+    std::string readWhy;
+    Entries file;
+    if (!fileExists(path)) {
+        log("UserDefault: cannot create %s (%s); %s", path.c_str(), why.c_str(), retry);
+    } else if (readOnly(&file, &readWhy) == OpenFailure::None) {
+        values = std::move(file);
+        log("UserDefault: cannot write %s (%s); read its %zu values, %s", path.c_str(), why.c_str(),
+            values.size(), retry);
+    } else {
+        log("UserDefault: cannot open %s (%s; %s); %s", path.c_str(), why.c_str(), readWhy.c_str(), retry);
+    }
 }
 
 void UserDefault::Impl::flush() {
     ++flushes;
     if (dirty.empty()) return;
     if (!db) {
-        dirty.clear();
-        return;
+        std::string why;
+        OpenFailure f = OpenFailure::None;
+        if (!connect(&why, &f)) {
+            if (!failing)
+                log("UserDefault: cannot open %s (%s); %zu changed keys kept in memory, trying again",
+                    path.c_str(), why.c_str(), dirty.size());
+            failing = true;
+            return;
+        }
     }
     bool ok = stepDone(begin);
     for (auto it = dirty.begin(); ok && it != dirty.end(); ++it) {
@@ -372,10 +497,20 @@ void UserDefault::Impl::flush() {
     if (ok) ok = stepDone(commit);
     if (!ok) {
         std::string err = sqlite3_errmsg(db);
+        const int primary = sqlite3_extended_errcode(db) & 0xff;
         if (!sqlite3_get_autocommit(db)) stepDone(rollback);
-        log("UserDefault: flush failed (%s); %zu changed keys kept for the next flush", err.c_str(),
-            dirty.size());
+        if (!failing)
+            log("UserDefault: flush failed (%s); %zu changed keys kept in memory, trying again at each flush",
+                err.c_str(), dirty.size());
+        failing = true;
+        // A connection that has lost its right to write (the file was made
+        // read-only or moved) is opened afresh at the next flush.
+        if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) close();
         return;
+    }
+    if (failing) {
+        log("UserDefault: %s is written again; %zu kept keys saved", path.c_str(), dirty.size());
+        failing = false;
     }
     dirty.clear();
     const int frames = walFrames.load(std::memory_order_relaxed);

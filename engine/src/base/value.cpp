@@ -297,7 +297,14 @@ double Value::asDouble() const {
     return 0.0;
 }
 
-float Value::asFloat() const { return static_cast<float>(asDouble()); }
+float saturatedFloat(double v) {
+    const float top = std::numeric_limits<float>::max();
+    if (std::isfinite(v) && std::fabs(v) > top) return v > 0 ? top : -top;
+    return static_cast<float>(v);
+}
+
+// Saturates as the int conversions do.
+float Value::asFloat() const { return saturatedFloat(asDouble()); }
 
 std::string Value::asString() const {
     switch (type_) {

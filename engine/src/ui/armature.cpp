@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/scheduler.h"
 #include "engine/sprite_frame_cache.h"
+#include "engine/value.h"
 
 namespace engine {
 
@@ -16,6 +18,14 @@ using json = nlohmann::json;
 namespace {
 
 const char* const kTickKey = "engine.armature.tick";
+
+// A finite number beyond the float range saturates, as in layouts.
+float toFloat(const json& v) { return saturatedFloat(v.get<double>()); }
+
+// Times from the data reach the int64 microsecond range; their sums saturate.
+int64_t addMicros(int64_t a, int64_t b) {
+    return a > std::numeric_limits<int64_t>::max() - b ? std::numeric_limits<int64_t>::max() : a + b;
+}
 
 // Seconds from the data: a finite number >= 0; anything else gives 0 and a log line.
 bool readSeconds(const json& obj, const char* key, int64_t& out, const std::string& where) {
@@ -87,7 +97,7 @@ bool readArmature(const std::string& name, const json& a, ArmatureData& out, con
     if (size != a.end()) {
         if (size->is_array() && size->size() == 2 && (*size)[0].is_number() && (*size)[1].is_number() &&
             std::isfinite((*size)[0].get<double>()) && std::isfinite((*size)[1].get<double>())) {
-            out.size = Size(std::max(0.f, (*size)[0].get<float>()), std::max(0.f, (*size)[1].get<float>()));
+            out.size = Size(std::max(0.f, toFloat((*size)[0])), std::max(0.f, toFloat((*size)[1])));
         } else {
             log("ArmatureDataManager: %s: \"size\" is not [w, h]; ignored", where.c_str());
         }
@@ -229,7 +239,7 @@ void ArmatureAnimation::start(int index, int durationTo, int loop) {
                       : static_cast<int64_t>(std::llround(static_cast<double>(durationTo) * 1e6 / 60.0));
     loop_ = loop < 0 ? m.loop : loop > 0;
     elapsed_ = 0;
-    roundEnd_ = durationTo_ + duration_;
+    roundEnd_ = addMicros(durationTo_, duration_);
     playing_ = true;
     paused_ = false;
     startPending_ = true;
@@ -276,7 +286,7 @@ void ArmatureAnimation::advance(int64_t dt) {
     if (elapsed_ >= roundEnd_) {
         if (loop_) {
             events.push_back(MovementEventType::LOOP_COMPLETE);
-            roundEnd_ += duration_;
+            roundEnd_ = addMicros(roundEnd_, duration_);
         } else {
             events.push_back(MovementEventType::COMPLETE);
             playing_ = false;

@@ -1,5 +1,8 @@
 #include "engine/bmfont.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -47,13 +50,37 @@ Line splitLine(const std::string& text) {
     return line;
 }
 
-float number(const Line& line, const char* key, float fallback = 0.f) {
+bool decimal(const Line& line, const char* key, double& out) {
     auto it = line.values.find(key);
-    if (it == line.values.end() || it->second.empty()) return fallback;
+    if (it == line.values.end() || it->second.empty()) return false;
     char* end = nullptr;
     double v = std::strtod(it->second.c_str(), &end);
-    if (end == it->second.c_str() || !std::isfinite(v)) return fallback;
+    if (end == it->second.c_str() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+// A number beyond the float range would be inf as a float: as unusable as
+// inf itself.
+float number(const Line& line, const char* key, float fallback = 0.f) {
+    double v = 0;
+    if (!decimal(line, key, v) || std::fabs(v) > FLT_MAX) return fallback;
     return static_cast<float>(v);
+}
+
+int saturatedInt(long long v) {
+    return static_cast<int>(std::min<long long>(std::max<long long>(v, INT_MIN), INT_MAX));
+}
+
+// An int field such as "page": the whole part, saturated at the int range
+// ("page=88e8" is no page the font has, as it would be without the bound).
+int whole(const Line& line, const char* key) {
+    double v = 0;
+    if (!decimal(line, key, v)) return 0;
+    v = std::trunc(v);
+    if (v <= INT_MIN) return INT_MIN;
+    if (v >= INT_MAX) return INT_MAX;
+    return static_cast<int>(v);
 }
 
 bool integer(const Line& line, const char* key, long long& out) {
@@ -111,7 +138,7 @@ std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::strin
             auto file = line.values.find("file");
             if (file != line.values.end() && !file->second.empty()) {
                 const std::string& f = file->second;
-                font->pages_[static_cast<int>(id)] = f[0] == '/' ? f : dir + f;
+                font->pages_[saturatedInt(id)] = f[0] == '/' ? f : dir + f;
             }
         } else if (line.tag == "char") {
             long long id = 0;
@@ -126,7 +153,7 @@ std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::strin
             g.xOffset = number(line, "xoffset");
             g.yOffset = number(line, "yoffset");
             g.xAdvance = number(line, "xadvance");
-            g.page = static_cast<int>(number(line, "page"));
+            g.page = whole(line, "page");
             font->glyphs_[g.id] = g;
         } else if (line.tag == "kerning") {
             long long a = 0, b = 0;

@@ -40,7 +40,9 @@ void ParticleSystem::setDuration(float seconds) {
     duration_ = (std::isfinite(seconds) && seconds >= 0.f) ? seconds : kDurationInfinity;
 }
 
-void ParticleSystem::setEmissionRate(float rate) { rate_ = finiteOrZero(rate); }
+// At most one particle per microsecond (the clock's step), which also keeps
+// the particle counts of a step within range.
+void ParticleSystem::setEmissionRate(float rate) { rate_ = std::min(finiteOrZero(rate), 1e6f); }
 
 void ParticleSystem::setTotalParticles(int total) { total_ = std::min(std::max(total, 0), kMaxParticles); }
 

@@ -1,5 +1,6 @@
 #include "engine/sprite_frame_cache.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,7 +13,8 @@ namespace engine {
 namespace {
 
 // Reads the numbers of "{{x,y},{w,h}}" or "{x,y}": only braces, commas,
-// spaces and finite numbers are accepted.
+// spaces and finite numbers are accepted (one beyond the float range would
+// be inf as a float).
 bool parseNumbers(const std::string& text, size_t expected, std::vector<float>& out) {
     out.clear();
     const char* p = text.c_str();
@@ -24,7 +26,7 @@ bool parseNumbers(const std::string& text, size_t expected, std::vector<float>& 
         }
         char* end = nullptr;
         double v = std::strtod(p, &end);
-        if (end == p || !std::isfinite(v)) return false;
+        if (end == p || !std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
         out.push_back(static_cast<float>(v));
         p = end;
     }

@@ -15,6 +15,7 @@
 #include "engine/scheduler.h"
 #include "engine/sprite.h"
 #include "engine/ui/button.h"
+#include "engine/value.h"
 
 namespace engine {
 
@@ -103,6 +104,9 @@ private:
 
 bool finite(const json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
 
+// A finite number beyond the float range saturates, as in layouts.
+float toFloat(const json& v) { return saturatedFloat(v.get<double>()); }
+
 bool Build::number(const json& j, const char* key, float& out, const std::string& where) {
     auto it = j.find(key);
     if (it == j.end()) return false;
@@ -110,7 +114,7 @@ bool Build::number(const json& j, const char* key, float& out, const std::string
         bad(where, key, "is not a number");
         return false;
     }
-    out = it->get<float>();
+    out = toFloat(*it);
     return true;
 }
 
@@ -155,7 +159,7 @@ bool Build::numbers(const json& j, const char* key, size_t count, float* out, co
         bad(where, key, count == 2 ? "is not a pair of numbers" : "is not a list of numbers");
         return false;
     }
-    for (size_t i = 0; i < count; ++i) out[i] = (*it)[i].get<float>();
+    for (size_t i = 0; i < count; ++i) out[i] = toFloat((*it)[i]);
     return true;
 }
 
@@ -449,7 +453,7 @@ void Build::applyNodeProperties(const json& j, Node* node, const std::string& wh
     auto scale = j.find("scale");
     if (scale != j.end()) {
         if (finite(*scale)) {
-            node->setScale(scale->get<float>());
+            node->setScale(toFloat(*scale));
         } else if (numbers(j, "scale", 2, v, where)) {
             node->setScaleX(v[0]);
             node->setScaleY(v[1]);
@@ -557,7 +561,7 @@ bool Build::readKeyframe(const json& k, TimelineProperty property, TimelineKeyfr
             return ok;
         case TimelineProperty::SCALE:
             if (finite(v)) {
-                out.value.x = out.value.y = v.get<float>();
+                out.value.x = out.value.y = toFloat(v);
                 return true;
             }
             if ((ok = numbers(k, "value", 2, p, where))) {
