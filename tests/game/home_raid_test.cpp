@@ -350,6 +350,7 @@ TEST_F(HomeRaidTest, VideoOfferByTheAdPlansFrequency) {
 }
 
 TEST_F(HomeRaidTest, DefenceItemStopsTheRaidAtTheFirstStopWithoutLoss) {
+    store()->setIntegerForKey("defense_max", 10);  // as every launch writes it
     store()->setIntegerForKey("defense_count", 2);
     store()->setStringForKey("current_count", "1000");
     store()->flush();

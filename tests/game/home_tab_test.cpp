@@ -80,6 +80,7 @@ TEST_F(HomeScreenTest, VerticalFitOfAShorterWindow) {
 }
 
 TEST_F(HomeScreenTest, DeviceStickerAndDefenceBar) {
+    store()->setIntegerForKey("defense_max", 10);  // as every launch writes it
     store()->setIntegerForKey("defense_count", 3);
     store()->flush();
     MainScene* home = runHome();

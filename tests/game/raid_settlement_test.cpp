@@ -108,10 +108,11 @@ TEST_F(RaidSettlementTest, RaidInProgressHasTakenItsAttacks) {
         const char* current;
         const char* lost;
     } cases[] = {
-        {61, 5, "9000.000000", "1000.000000"},
-        {75, 5, "9000.000000", "1000.000000"},
-        {100, 4, "8100.000000", "1900.000000"},
-        {179, 2, "6561.000000", "3439.000000"},
+        // Five attacks in all: those taken here and those left to the app.
+        {61, 4, "9000.000000", "1000.000000"},
+        {75, 4, "9000.000000", "1000.000000"},
+        {100, 3, "8100.000000", "1900.000000"},
+        {179, 1, "6561.000000", "3439.000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.since);
