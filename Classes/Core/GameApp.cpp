@@ -155,7 +155,8 @@ void GameApp::applicationDidEnterBackground() {
     // The running raid ends here; its record keeps what it took, and the
     // mould is taken to have left.
     if (store->getBoolForKey("raid_now", false)) {
-        const std::string pattern = slotKey("beat_off_pattern_%02d", store->getIntegerForKey("raid_count", 0));
+        const std::string pattern =
+            slotKey("beat_off_pattern_%02d", store->getIntegerForKey("raid_count", 0));
         if (store->getIntegerForKey(pattern, 0) == 0) store->setIntegerForKey(pattern, 1);
     }
     store->setIntegerForKey("background_time", clampToInt(engine::Clock::now()));
@@ -376,8 +377,9 @@ void GameApp::setRaidData() {
         if (defence >= e) {
             record(0.0);
             store->setIntegerForKey(slotKey("beat_off_pattern_%02d", n), 2);
-            store->setIntegerForKey("beat_off_item_count",
-                                    common::saturatingAdd(store->getIntegerForKey("beat_off_item_count", 0), 1));
+            store->setIntegerForKey(
+                "beat_off_item_count",
+                common::saturatingAdd(store->getIntegerForKey("beat_off_item_count", 0), 1));
             ++defended;
             engine::log("撃退+%d", defended);
         } else if (d >= u + 180.0) {

@@ -92,7 +92,8 @@ engine::Sprite* MainScene::mouldOnSquare() const {
 }
 
 bool MainScene::mouldRaidLive() const {
-    return store->getBoolForKey("raid_now", false) && store->getIntegerForKey("raid_count", 0) == mouldRaid_ &&
+    return store->getBoolForKey("raid_now", false) &&
+           store->getIntegerForKey("raid_count", 0) == mouldRaid_ &&
            GameApp::backgroundEntries() == mouldBackgrounds_;
 }
 
@@ -271,7 +272,8 @@ void MainScene::enemyArrived() {
             cloud->startParticle();
             mouldEffect_ = cloud;
         }
-        store->setIntegerForKey("raid_attack", common::saturatingAdd(store->getIntegerForKey("raid_attack", 5), -1));
+        store->setIntegerForKey("raid_attack",
+                                common::saturatingAdd(store->getIntegerForKey("raid_attack", 5), -1));
         store->flush();
         Sounds::playSE(20);
         engine::Ref<engine::FiniteTimeAction> attack;
@@ -389,7 +391,8 @@ void MainScene::__enemyBeatoff(engine::ui::Button* button, engine::Sprite* mould
         mould->setVisible(false);
     }
 
-    store->setIntegerForKey("beat_off_count", common::saturatingAdd(store->getIntegerForKey("beat_off_count", 0), 1));
+    store->setIntegerForKey("beat_off_count",
+                            common::saturatingAdd(store->getIntegerForKey("beat_off_count", 0), 1));
     store->setBoolForKey("raid_now", false);
     hideBatch(1);
     store->setIntegerForKey("raid_attack", 5);

@@ -221,8 +221,8 @@ TEST_F(HomeSquareTest, NoDaydreamBelowLevelThreeDuringTheBossOrWithoutClasses) {
 TEST_F(HomeSquareTest, ReturnFromTheBackgroundArmsTheRaidAt100sAndKeepsAPendingTimer) {
     struct Case {
         const char* what;
-        bool boss;       // no timer is armed at set-up during the boss fight
-        double before;   // seconds after the return without a raid
+        bool boss;      // no timer is armed at set-up during the boss fight
+        double before;  // seconds after the return without a raid
     } cases[] = {{"pending raid 29 s away", false, 28.6}, {"boss fight, nothing pending", true, 99.7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

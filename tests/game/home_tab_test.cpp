@@ -119,8 +119,8 @@ TEST_F(HomeScreenTest, DeviceStickerAndDefenceBar) {
 // can, every other reader bounds them, and the home screen works.
 TEST_F(HomeScreenTest, ASaveWithHugeCountsLaunchesToAWorkingHomeScreen) {
     store()->setBoolForKey("show_prologue", true);
-    for (const char* key : {"defense_count", "raid_count", "beat_off_count", "beat_off_item_count", "reincarnation",
-                            "fecundity_level", "raid_attack"})
+    for (const char* key : {"defense_count", "raid_count", "beat_off_count", "beat_off_item_count",
+                            "reincarnation", "fecundity_level", "raid_attack"})
         store()->setIntegerForKey(key, INT_MAX);
     for (int i = 1; i <= 12; ++i) {
         store()->setIntegerForKey(engine::format("class%02d_count", i), INT_MAX);
