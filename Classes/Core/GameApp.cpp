@@ -326,7 +326,8 @@ void GameApp::setRaidData() {
         else
             engine::log("boost %d has no effect_mag: rate kept", boost);
     }
-    const double perSecond = rate * static_cast<double>(0.1f);
+    // A damaged negative rate pays nothing rather than lowering the lifetime total.
+    const double perSecond = rate > 0 ? rate * static_cast<double>(0.1f) : 0.0;
 
     engine::log("経過時間:%.1f", away);
     double prev = 0.0;

@@ -253,6 +253,14 @@ TEST_F(RaidSettlementTest, APassKilledInTheMiddleSettlesOnceAtTheNextLaunch) {
     EXPECT_EQ(integer("raid_count"), 2);
 }
 
+TEST_F(RaidSettlementTest, ANegativeRateNeverLowersTheLifetimeTotal) {
+    store()->setStringForKey("fecundity", "-50.000000");
+    store()->flush();
+    settleAfter(7200);
+    EXPECT_EQ(number("total_count"), 20000);
+    EXPECT_EQ(number("current_count"), 10000);
+}
+
 TEST_F(RaidSettlementTest, AClockSetBackPaysAndTakesNothing) {
     store()->setStringForKey("current_count", "50000");
     store()->setStringForKey("total_count", "80000");
