@@ -292,6 +292,9 @@ public:
     // writes "raid_schedule" = now, "raid_schedule_time" = 100; flushes only
     // when asked. Logs nothing (callers log their own line).
     void rearmRaidTimer(bool flush);
+    // The same after a return from the background, except that an addEnemy
+    // timer already pending keeps its remaining delay; flushes.
+    void rearmRaidAfterReturn();
     // Plays the defence banner (7.2 s).
     void enemyUseItem();
     // Local time as "MM/DD hh:mm".

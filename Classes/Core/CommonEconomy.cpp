@@ -101,7 +101,8 @@ int Common::getReleaseCount() {
     int levels = 0;
     for (int n = 1; n <= 12; ++n)
         if (store->getIntegerForKey(classKey("class%02d_count", n), 0) > 0)
-            levels += store->getIntegerForKey(classKey("class%02d_level", n), 1);
+            levels =
+                common::saturatingAdd(levels, store->getIntegerForKey(classKey("class%02d_level", n), 1));
     return levels;
 }
 

@@ -173,7 +173,7 @@ void Common::updateNaviBarLabel(float) {
             moveEnemy(0);
             engine::log("復帰！敵襲撃中!");
         } else {
-            rearmRaidTimer(true);
+            rearmRaidAfterReturn();
             engine::log("復帰！敵襲撃まで:%d秒", 100);
         }
         store->setBoolForKey("will_enter_foreground", false);

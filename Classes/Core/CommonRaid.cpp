@@ -90,6 +90,13 @@ void Common::rearmRaidTimer(bool flush) {
     if (flush) store->flush();
 }
 
+void Common::rearmRaidAfterReturn() {
+    scheduleOnce(&Common::addEnemy, kNextRaidDelay);
+    store->setIntegerForKey("raid_schedule", clampToInt(engine::Clock::now()));
+    store->setIntegerForKey("raid_schedule_time", static_cast<int>(kNextRaidDelay));
+    store->flush();
+}
+
 void Common::armNextRaid(float seconds) {
     // Exactly that long from now: a timer already pending would otherwise
     // keep its old moment while the store says another.

@@ -1,9 +1,11 @@
 #include "Core/GameApp.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "Core/Amount.h"
+#include "Core/CounterStore.h"
 #include "Core/GameManager.h"
 #include "Core/SplashScene.h"
 #include "Core/TabScenes.h"
@@ -31,6 +33,7 @@ constexpr int kRaidSlots = 12;
 constexpr int kReminderSlots = 3;
 constexpr int kDailyId = 555;
 constexpr int64_t kDay = 86400;
+constexpr int kDefenceMax = 10;
 
 std::string slotKey(const char* format, int slot) { return engine::format(format, slot); }
 
@@ -41,6 +44,9 @@ int64_t floorDiv(int64_t a, int64_t b) {
     return q;
 }
 int64_t floorMod(int64_t a, int64_t b) { return a - floorDiv(a, b) * b; }
+
+// Epoch seconds in the store's 32-bit ints.
+int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 // The settlement's fixed raid clock: a tenth of what remains per attack.
 double takeAttacks(double amount, int attacks) {
@@ -54,6 +60,8 @@ double takeAttacks(double amount, int attacks) {
 }
 
 }  // namespace
+
+unsigned GameApp::backgroundEntries_ = 0;
 
 GameApp::GameApp() = default;
 
@@ -88,6 +96,8 @@ bool GameApp::applicationDidFinishLaunching() {
     if (store->getBoolForKey("tutorial_end", false)) {
         localNotificationCancel();
         setRaidData();
+    } else {
+        forgetTimeAway();
     }
 
     const float ratio = w / h;
@@ -126,39 +136,53 @@ void GameApp::loadAdPivotCallBack(int status) {
 
 void GameApp::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
+    ++backgroundEntries_;
 
     auto* store = engine::UserDefault::getInstance();
-    store->setIntegerForKey("background_time", static_cast<int>(engine::Clock::now()));
+    const int defence = store->getIntegerForKey("defense_count", 0);
+
+    // The slot times are drawn first so that "background_time" and its slots
+    // reach the disk in one flush: a kill can't leave one without the other.
+    int noticeTimes[kRaidSlots];
+    int64_t base = engine::Random::next() % 300 + 7200;
+    for (int i = 0; i < kRaidSlots; ++i) {
+        const int64_t noticeTime = base + engine::Random::next() % 300 + 7200;
+        // At most 12 * 7680 s: well inside an int.
+        noticeTimes[i] = static_cast<int>(noticeTime);
+        base = noticeTime + 180;
+    }
+
+    // The running raid ends here; its record keeps what it took, and the
+    // mould is taken to have left.
+    if (store->getBoolForKey("raid_now", false)) {
+        const std::string pattern =
+            slotKey("beat_off_pattern_%02d", store->getIntegerForKey("raid_count", 0));
+        if (store->getIntegerForKey(pattern, 0) == 0) store->setIntegerForKey(pattern, 1);
+    }
+    store->setIntegerForKey("background_time", clampToInt(engine::Clock::now()));
     store->setIntegerForKey("raid_schedule", 0);
     store->setBoolForKey("raid_now", false);
+    for (int i = 1; i <= kRaidSlots; ++i)
+        store->setIntegerForKey(slotKey("raid_notice_time_%02d", i), noticeTimes[i - 1]);
     store->flush();
 
     engine::log("ローカル通知予約");
     LocalNotification::show(kDailyText, getHourTime(20), kDailyId);
 
-    int64_t base = engine::Random::next() % 300 + 7200;
     for (int i = 1; i <= kRaidSlots; ++i) {
-        const int defence = store->getIntegerForKey("defense_count", 0);
-        const int64_t noticeTime = base + engine::Random::next() % 300 + 7200;
-        // At most 12 * 7680 s: well inside an int.
-        const int t = static_cast<int>(noticeTime);
-        store->setIntegerForKey(slotKey("raid_notice_time_%02d", i), t);
-        store->flush();
+        const int t = noticeTimes[i - 1];
         engine::log("noticeTime:%d", t);
-        if (i <= kReminderSlots) {
-            const int hour = getDateHour(t);
-            if (hour >= 8 && hour <= 21) {
-                engine::log("getDateHour noticeTime:%d", t);
-                if (defence < i) {
-                    LocalNotification::show(kMouldText, t, i);
-                    engine::log("NOTICE_TEXT %d秒", t);
-                } else {
-                    LocalNotification::show(kDefenceText, t, i);
-                    engine::log("撃退！%d秒", t);
-                }
-            }
+        if (i > kReminderSlots) continue;
+        const int hour = getDateHour(t);
+        if (hour < 8 || hour > 21) continue;
+        engine::log("getDateHour noticeTime:%d", t);
+        if (defence < i) {
+            LocalNotification::show(kMouldText, t, i);
+            engine::log("NOTICE_TEXT %d秒", t);
+        } else {
+            LocalNotification::show(kDefenceText, t, i);
+            engine::log("撃退！%d秒", t);
         }
-        base = noticeTime + 180;
     }
 }
 
@@ -166,12 +190,25 @@ void GameApp::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
 
     auto* store = engine::UserDefault::getInstance();
-    if (!store->getBoolForKey("tutorial_end", false)) return;
+    if (!store->getBoolForKey("tutorial_end", false)) {
+        forgetTimeAway();
+        return;
+    }
     store->setBoolForKey("will_enter_foreground", true);
     store->flush();
     localNotificationCancel();
     setRaidData();
 }
+
+void GameApp::forgetTimeAway() {
+    // Time spent in the tutorial is never paid later.
+    auto* store = engine::UserDefault::getInstance();
+    if (store->getIntegerForKey("background_time", 0) == 0) return;
+    store->setIntegerForKey("background_time", 0);
+    store->flush();
+}
+
+unsigned GameApp::backgroundEntries() { return backgroundEntries_; }
 
 bool GameApp::isLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -233,12 +270,21 @@ void GameApp::initAds(engine::Vec2, float, float) {}
 void GameApp::initGameData() {
     auto* store = engine::UserDefault::getInstance();
     if (store->getIntegerForKey("game_start_time", 0) == 0)
-        store->setIntegerForKey("game_start_time", static_cast<int>(engine::Clock::now()));
+        store->setIntegerForKey("game_start_time", clampToInt(engine::Clock::now()));
 
     const int reincarnation = store->getIntegerForKey("reincarnation", 0);
     const int inPlay = reincarnation >= 0 && reincarnation <= 3 ? 8 + reincarnation : 12;
     store->setIntegerForKey("reincarnation_cnt", inPlay);
-    store->setIntegerForKey("defense_max", 10);
+    store->setIntegerForKey("defense_max", kDefenceMax);
+    // A damaged count would size the home screen's defence bar.
+    if (store->hasKey("defense_count")) {
+        const int defence = store->getIntegerForKey("defense_count", 0);
+        const int repaired = std::clamp(defence, 0, kDefenceMax);
+        if (repaired != defence) {
+            engine::log("defense_count %d out of 0..%d: %d", defence, kDefenceMax, repaired);
+            store->setIntegerForKey("defense_count", repaired);
+        }
+    }
     store->flush();
 
     if (store->getBoolForKey("tutorial_end", false)) return;
@@ -264,7 +310,8 @@ void GameApp::setRaidData() {
 
     const int64_t now = engine::Clock::now();
     const double away = static_cast<double>(now - background);
-    const double d = std::min(away, static_cast<double>(kDay));
+    // A clock set back pays and takes nothing.
+    const double d = std::clamp(away, 0.0, static_cast<double>(kDay));
     const int defence = store->getIntegerForKey("defense_count", 0);
 
     double rate = amount::getNumber("fecundity");
@@ -279,28 +326,40 @@ void GameApp::setRaidData() {
         else
             engine::log("boost %d has no effect_mag: rate kept", boost);
     }
-    const double perSecond = rate * static_cast<double>(0.1f);
+    // A damaged negative rate pays nothing rather than lowering the lifetime total.
+    const double perSecond = rate > 0 ? rate * static_cast<double>(0.1f) : 0.0;
 
     engine::log("経過時間:%.1f", away);
     double prev = 0.0;
     int defended = 0;
 
-    for (int e = 1; e <= kRaidSlots; ++e) {
-        const int u = store->getIntegerForKey(slotKey("raid_notice_time_%02d", e), 0);
-        const int n = store->getIntegerForKey("raid_count", 0) + 1;
-
-        if (d <= u) {
+    // The growth from the last counted moment to the return.
+    auto growToReturn = [&] {
+        if (d > prev) {
             const double g = perSecond * (d - prev);
             amount::setNumber("current_count", amount::getInteger("current_count") + g);
             amount::setNumber("total_count", amount::getInteger("total_count") + g);
-            store->flush();
-            engine::log("早いよ！:%.1Lf * %.1f", static_cast<long double>(perSecond), d);
+        }
+        engine::log("早いよ！:%.1Lf * %.1f", static_cast<long double>(perSecond), d);
+    };
+
+    // Nothing below flushes: the whole pass reaches the disk in the one
+    // flush at its end, which also clears "background_time", so a kill in
+    // the middle leaves the absence to be settled once at the next launch.
+    bool grown = false;
+    for (int e = 1; e <= kRaidSlots; ++e) {
+        const int u = store->getIntegerForKey(slotKey("raid_notice_time_%02d", e), 0);
+        // Slot times rise with e; a missing, zero or falling one ends the raids.
+        if (d <= u || u <= prev) {
+            growToReturn();
+            grown = true;
             break;
         }
+        const int n = common::saturatingAdd(store->getIntegerForKey("raid_count", 0), 1);
 
-        const double grown = perSecond * (u - prev);
-        const double c = amount::getInteger("current_count") + grown;
-        amount::setNumber("total_count", amount::getInteger("total_count") + grown);
+        const double raidGrowth = perSecond * (u - prev);
+        const double c = amount::getInteger("current_count") + raidGrowth;
+        amount::setNumber("total_count", amount::getInteger("total_count") + raidGrowth);
         prev = u;
 
         const std::string date = getDateFormatString(static_cast<int64_t>(background) + u);
@@ -319,37 +378,42 @@ void GameApp::setRaidData() {
         if (defence >= e) {
             record(0.0);
             store->setIntegerForKey(slotKey("beat_off_pattern_%02d", n), 2);
-            store->setIntegerForKey("beat_off_item_count",
-                                    store->getIntegerForKey("beat_off_item_count", 0) + 1);
-            store->flush();
+            store->setIntegerForKey(
+                "beat_off_item_count",
+                common::saturatingAdd(store->getIntegerForKey("beat_off_item_count", 0), 1));
             ++defended;
             engine::log("撃退+%d", defended);
         } else if (d >= u + 180.0) {
             const double lost = takeAttacks(c, 5);
             recordLoss(lost);
             store->setIntegerForKey(slotKey("beat_off_pattern_%02d", n), 1);
-            store->flush();
             engine::log("全滅-%Lf", static_cast<long double>(lost));
-        } else if (d > u + 60.0) {
-            const int s = static_cast<int>(d - u - 60.0) / 30;
-            const double lost = takeAttacks(c, 1 + s);
-            recordLoss(lost);
-            store->setIntegerForKey("raid_schedule", static_cast<int>(now));
-            store->setIntegerForKey("raid_attack", 5 - s);
-            store->setBoolForKey("raid_now", true);
-            store->flush();
-            engine::log("損失-%Lf", static_cast<long double>(lost));
         } else {
-            record(0.0);
-            store->setIntegerForKey("raid_schedule", static_cast<int>(now));
-            store->setIntegerForKey("raid_attack", 5);
+            // Handed to the app, which makes the rest of its five attacks;
+            // no later slot can have come while this one runs.
+            if (d > u + 60.0) {
+                const int s = static_cast<int>(d - u - 60.0) / 30;
+                const double lost = takeAttacks(c, 1 + s);
+                recordLoss(lost);
+                store->setIntegerForKey("raid_attack", 4 - s);
+                engine::log("損失-%Lf", static_cast<long double>(lost));
+            } else {
+                record(0.0);
+                store->setIntegerForKey("raid_attack", 5);
+                engine::log("ヒーロー見参-%d", n);
+            }
+            store->setIntegerForKey("raid_schedule", clampToInt(now));
             store->setBoolForKey("raid_now", true);
-            store->flush();
-            engine::log("ヒーロー見参-%d", n);
+            growToReturn();
+            grown = true;
+            break;
         }
     }
+    // Twelve slots all came (only with damaged slot times): the growth after the last.
+    if (!grown) growToReturn();
 
     store->setIntegerForKey("defense_count", defence - defended);
+    store->setIntegerForKey("background_time", 0);
     store->flush();
 }
 

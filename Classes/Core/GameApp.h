@@ -42,6 +42,10 @@ public:
     // Hook for the ad layout; does nothing.
     virtual void initAds(engine::Vec2 windowSize, float bannerY, float scale);
 
+    // How often the app has gone to the background in this process: a scene
+    // tells from it that what it showed before is stale.
+    static unsigned backgroundEntries();
+
     // Completion of the ad-configuration request; every status takes the same steps.
     static void loadAdPivotCallBack(int status);
 
@@ -57,4 +61,10 @@ public:
     static const char* const kDailyText;
     static const char* const kMouldText;
     static const char* const kDefenceText;
+
+private:
+    // Clears "background_time" on a return that settles nothing.
+    void forgetTimeAway();
+
+    static unsigned backgroundEntries_;
 };

@@ -1,5 +1,6 @@
 #include "Scenes/ClassScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/Amount.h"
@@ -51,7 +52,8 @@ ClassScene::ClassScene() {
 bool ClassScene::init() {
     if (!Common::init()) return false;
 
-    const int reincarnations = store->getIntegerForKey("reincarnation_cnt", 0);
+    // Rows of the classes in play; twelve exist, whatever the stored count says.
+    const int reincarnations = std::clamp(store->getIntegerForKey("reincarnation_cnt", 0), 0, 12);
     const float windowHeight = engine::Director::getInstance()->getWinSize().height;
     const float shift = 1136.0f - windowHeight;
 
@@ -84,7 +86,7 @@ bool ClassScene::init() {
     addChild(page, z_order::page, node_tag::class_page);
 
     int pageHeight = static_cast<int>(shift + 820.0f);
-    for (int k = 0; k < store->getIntegerForKey("reincarnation_cnt", 0); ++k) {
+    for (int k = 0; k < reincarnations; ++k) {
         engine::Ref<Widget> row = reader->widgetFromJsonFile("cocostudio/ClassLine.json");
         row->setPosition(engine::Vec2(0, (reincarnations - k) * kRowHeight + shift));
         scroll->addChild(row, 1, kRowTagBase + 1 + k);

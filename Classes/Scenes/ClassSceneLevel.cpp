@@ -1,4 +1,5 @@
 // The class level dialog and the evolution with love or with points.
+#include <cstdint>
 #include <string>
 
 #include "Core/Amount.h"
@@ -324,7 +325,8 @@ void ClassScene::applyClassLevel(int classId, int level) {
 }
 
 void ClassScene::bossTest() {
-    if (store->getIntegerForKey("reincarnation_cnt", 0) * 4 != getReleaseCount()) return;
+    if (static_cast<int64_t>(store->getIntegerForKey("reincarnation_cnt", 0)) * 4 != getReleaseCount())
+        return;
     addBatch(scene_id::home);
     store->setBoolForKey("boss_battle", true);
     store->flush();

@@ -1,5 +1,6 @@
 // The production items: eight buttons, their dialog, and raising the
 // production level with love or with points.
+#include <algorithm>
 #include <string>
 
 #include "Core/Amount.h"
@@ -212,7 +213,7 @@ void ClassScene::productionLoveEvolution(int item, int previous, const engine::V
     store->setIntegerForKey("fecundity_level", item);
     store->flush();
     classEvolution(dialogLabel(engine::lookup(entry, {"name"}).asString(), 25));
-    for (int i = item; i > previous; --i) updateProductionIcon(i);
+    for (int i = item; i > std::max(previous, 0); --i) updateProductionIcon(i);
     updateFecundity();
     ext::GoogleAnalytics::trackEvent("RESULT", engine::format("扉%d", item), "通常開放", 0);
 }
@@ -244,7 +245,7 @@ void ClassScene::productionEvolution(engine::RefCounted*) {
     dialogBusy = true;
     hideBuyButtons();
     classEvolution(dialogLabel(engine::lookup(productionEntry, {"name"}).asString(), 25));
-    for (int i = item; i > previous; --i) updateProductionIcon(i);
+    for (int i = item; i > std::max(previous, 0); --i) updateProductionIcon(i);
     updateFecundity();
     ext::GoogleAnalytics::trackEvent("RESULT", engine::format("扉%d", item), "ハート開放", 0);
 }

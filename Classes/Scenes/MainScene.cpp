@@ -65,7 +65,7 @@ bool MainScene::init() {
     createTabBar(scene_id::home);
 
     // The page: one variant per prestige count, the last from the fourth on.
-    const int variant = std::min(store->getIntegerForKey("reincarnation", 0) + 1, 5);
+    const int variant = std::clamp(store->getIntegerForKey("reincarnation", 0), 0, 4) + 1;
     const std::string pageFile = engine::format("cocostudio/Main%d.json", variant);
     engine::log("jsonFileName:%s", pageFile.c_str());
     engine::Ref<engine::ui::Widget> page =
@@ -131,7 +131,9 @@ bool MainScene::init() {
     bar->setPosition(engine::Vec2(0, square->getContentSize().height * 0.5f - 30));
     square->addChild(bar, door->getLocalZOrder());
     defenseBar = bar;
-    for (int i = store->getIntegerForKey("defense_count", 0); i >= 1; --i) {
+    // No more icons than may be owned, whatever the stored count says.
+    const int iconLimit = std::max(store->getIntegerForKey("defense_max", 0), 0);
+    for (int i = std::min(store->getIntegerForKey("defense_count", 0), iconLimit); i >= 1; --i) {
         engine::Ref<engine::Sprite> icon = engine::Sprite::createWithSpriteFrameName("kabi_item.png");
         icon->setName("defenseIcon");
         icon->setAnchorPoint(engine::Vec2(0.8f, 0.5f));

@@ -119,6 +119,13 @@ private:
     void bossTouchEvent(engine::ui::Widget::TouchEventType type);
     void startEnding();
     engine::Sprite* mouldOnSquare() const;
+    // Whether the mould of the raid in progress still belongs to the stored
+    // raid: going to the background ends that raid, and the time away may
+    // have started another.
+    bool mouldRaidLive() const;
+    // Takes away a mould whose raid has ended elsewhere: no further walk,
+    // attack or tap of it counts.
+    void dropStaleMould();
 
     // The mould of the raid in progress; the last mould put on the square
     // (also while it fades out).
@@ -128,6 +135,10 @@ private:
     engine::Weak<engine::Node> mouldEffect_;
     engine::Weak<engine::ui::Button> bossButton_;
     engine::Weak<engine::Node> bossFire_;
+    // The raid number of the mould in progress and the background count
+    // when it came.
+    int mouldRaid_ = 0;
+    unsigned mouldBackgrounds_ = 0;
 
     void deviceTouchEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
     void stickerTouchEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);

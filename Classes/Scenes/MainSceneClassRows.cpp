@@ -1,7 +1,9 @@
 // The class rows below the square and the class dialog: releasing a class
 // (its first girl; the doors slide open) and buying one more girl.
+#include <algorithm>
 #include <string>
 
+#include "Core/CounterStore.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -65,7 +67,8 @@ int MainScene::priceIconOffset(int letterCount) {
 void MainScene::setClassBtnEvent() {
     const float fit = 1136.0f - engine::Director::getInstance()->getWinSize().height;
     const bool tutorialAtSetUp = !store->getBoolForKey("tutorial_end", false);
-    const int rows = store->getIntegerForKey("reincarnation_cnt", 0);
+    // Twelve classes exist, whatever the stored count says.
+    const int rows = std::min(store->getIntegerForKey("reincarnation_cnt", 0), 12);
     for (int i = 1; i <= rows; ++i) {
         engine::ui::Widget* row = classRow(i);
         if (!row) {
@@ -410,7 +413,7 @@ void MainScene::oneMoreTouchEvent(int classNo, TouchType type) {
         return;
     }
     const int level = store->getIntegerForKey(classKey(classNo, "level"), 1);
-    const int count = store->getIntegerForKey(classKey(classNo, "count"), 0) + 1;
+    const int count = common::saturatingAdd(store->getIntegerForKey(classKey(classNo, "count"), 0), 1);
     store->setIntegerForKey(classKey(classNo, "count"), count);
     store->flush();
 

@@ -14,7 +14,9 @@
 #include "Common/VideoDialog.h"
 #include "Common/VideoDialogCreator.h"
 #include "Core/Amount.h"
+#include "Core/CounterStore.h"
 #include "Core/FxNode.h"
+#include "Core/GameApp.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Native/AdManager.h"
@@ -89,6 +91,25 @@ engine::Sprite* MainScene::mouldOnSquare() const {
     return mould && square && mould->getParent() == square ? mould : nullptr;
 }
 
+bool MainScene::mouldRaidLive() const {
+    return store->getBoolForKey("raid_now", false) &&
+           store->getIntegerForKey("raid_count", 0) == mouldRaid_ &&
+           GameApp::backgroundEntries() == mouldBackgrounds_;
+}
+
+void MainScene::dropStaleMould() {
+    unschedule(&MainScene::moveEnemyAnimation);
+    engine::Sprite* mould = mould_.get();
+    mould_ = nullptr;
+    if (engine::ui::Button* button = mouldButton_.get()) button->setEnabled(false);
+    if (!mould) return;
+    engine::log("dropStaleMould: its raid has ended");
+    mould->stopAllActions();
+    if (auto* cloud = dynamic_cast<Fx::FxNode*>(mouldEffect_.get())) cloud->stopParticle();
+    if (!store->getBoolForKey("raid_now", false)) Sounds::playBgm(1, true);
+    mould->runAction(engine::Sequence::create({engine::FadeOut::create(1.5f), engine::RemoveSelf::create()}));
+}
+
 void MainScene::armHomeRaidTimer(float seconds) {
     // A pending timer would otherwise keep its old remaining delay.
     unschedule(&MainScene::addEnemyAnimation);
@@ -134,7 +155,7 @@ void MainScene::addEnemyAnimation(float) {
     if (engine::Sprite* present = mouldOnSquare()) {
         // One mould at a time: a resumed raid goes on with the one walking
         // here; a new raid replaces one still fading out.
-        if (resumed && present->isVisible() && mould_.get() == present) {
+        if (resumed && present->isVisible() && mould_.get() == present && mouldRaidLive()) {
             engine::log("addEnemyAnimation: the mould is already on the square");
             return;
         }
@@ -148,7 +169,7 @@ void MainScene::addEnemyAnimation(float) {
         // The badge shows on this footer only; later screens do not restore it.
         store->setBoolForKey("tab_batch_home", false);
         store->setBoolForKey("raid_now", true);
-        const int raid = store->getIntegerForKey("raid_count", 0) + 1;
+        const int raid = common::saturatingAdd(store->getIntegerForKey("raid_count", 0), 1);
         store->setIntegerForKey("raid_count", raid);
         store->setIntegerForKey("raid_attack", 5);
         store->setStringForKey(engine::format("raid_datetime_%02d", raid), getDateTimeString());
@@ -185,6 +206,8 @@ void MainScene::addEnemyAnimation(float) {
 
     square->addChild(mould, kMouldZ, kMouldTag);
     mould_ = mould;
+    mouldRaid_ = store->getIntegerForKey("raid_count", 0);
+    mouldBackgrounds_ = GameApp::backgroundEntries();
     mouldShown_ = mould;
     if (fadeIn > 0) {
         mould->setOpacity(0);
@@ -196,6 +219,10 @@ void MainScene::addEnemyAnimation(float) {
 
 void MainScene::enemyTouchEvent(engine::ui::Button* button, TouchType type) {
     if (type != TouchType::ENDED) return;
+    if (!mouldRaidLive()) {
+        dropStaleMould();
+        return;
+    }
     Sounds::playSE(20);
     engine::ProgressTimer* gauge = enemyGauge.get();
     if (!gauge) return;
@@ -208,6 +235,10 @@ void MainScene::enemyTouchEvent(engine::ui::Button* button, TouchType type) {
 void MainScene::moveEnemyAnimation(float) {
     engine::Sprite* mould = mould_.get();
     if (!mould || mould != mouldOnSquare() || !mould->isVisible()) return;
+    if (!mouldRaidLive()) {
+        dropStaleMould();
+        return;
+    }
     if (engine::Animation* walk = animations ? animations->getAnimation("enemy_walk") : nullptr)
         mould->runAction(
             tagged(engine::RepeatForever::create(engine::Animate::create(walk)), kWalkActionTag).get());
@@ -226,6 +257,10 @@ void MainScene::moveEnemyAnimation(float) {
 void MainScene::enemyArrived() {
     engine::Sprite* mould = mould_.get();
     if (!mould) return;
+    if (!mouldRaidLive()) {
+        dropStaleMould();
+        return;
+    }
     mould->stopActionByTag(kWalkActionTag);
     const int defence = store->getIntegerForKey("defense_count", 0);
 
@@ -237,7 +272,8 @@ void MainScene::enemyArrived() {
             cloud->startParticle();
             mouldEffect_ = cloud;
         }
-        store->setIntegerForKey("raid_attack", store->getIntegerForKey("raid_attack", 5) - 1);
+        store->setIntegerForKey("raid_attack",
+                                common::saturatingAdd(store->getIntegerForKey("raid_attack", 5), -1));
         store->flush();
         Sounds::playSE(20);
         engine::Ref<engine::FiniteTimeAction> attack;
@@ -280,6 +316,10 @@ void MainScene::enemyArrived() {
 void MainScene::enemyAttackEnd() {
     engine::Sprite* mould = mould_.get();
     if (!mould) return;
+    if (!mouldRaidLive()) {
+        dropStaleMould();
+        return;
+    }
     mould->stopActionByTag(kWalkActionTag);
     if (auto* cloud = dynamic_cast<Fx::FxNode*>(mouldEffect_.get())) cloud->stopParticle();
 
@@ -351,7 +391,8 @@ void MainScene::__enemyBeatoff(engine::ui::Button* button, engine::Sprite* mould
         mould->setVisible(false);
     }
 
-    store->setIntegerForKey("beat_off_count", store->getIntegerForKey("beat_off_count", 0) + 1);
+    store->setIntegerForKey("beat_off_count",
+                            common::saturatingAdd(store->getIntegerForKey("beat_off_count", 0), 1));
     store->setBoolForKey("raid_now", false);
     hideBatch(1);
     store->setIntegerForKey("raid_attack", 5);
@@ -459,6 +500,9 @@ void MainScene::bossTouchEvent(TouchType type) {
     gauge->setPercentage(gauge->getPercentage() - 5);
     if (gauge->getPercentage() > 0) return;
 
+    // From the fall to the ending's hand-over a tab would cancel the ending.
+    for (int tab = 1; tab <= 5; ++tab)
+        if (engine::ui::Button* tabButtonAt = tabButton(tab)) tabButtonAt->setEnabled(false);
     engine::ui::Button* button = bossButton_.get();
     auto* fire = dynamic_cast<Fx::FxNode*>(bossFire_.get());
     if (button) {

@@ -218,8 +218,10 @@ void MainScene::updateZorder(float) {
         }
     }
 
-    // Back from the background.
+    // Back from the background. The raid that ran then has ended: its mould
+    // goes, and a raid the time away left running gets a mould of its own.
     if (!store->getBoolForKey("will_enter_foreground", false)) return;
+    if (mould_.get() && !mouldRaidLive()) dropStaleMould();
     if (store->getBoolForKey("raid_now", false)) {
         addEnemyAnimation(0);
         store->setBoolForKey("will_enter_foreground", false);
@@ -227,7 +229,8 @@ void MainScene::updateZorder(float) {
         engine::log("復帰！敵襲撃中");
         return;
     }
-    armHomeRaidTimer(kRaidInterval);
+    // A raid timer already pending keeps its remaining delay.
+    scheduleOnce(&MainScene::addEnemyAnimation, static_cast<float>(kRaidInterval));
     store->setIntegerForKey("raid_schedule", static_cast<int>(engine::Clock::now()));
     store->setIntegerForKey("raid_schedule_time", kRaidInterval);
     store->flush();
@@ -238,7 +241,7 @@ void MainScene::updateZorder(float) {
 
 void MainScene::addCharaMousouAnimation(float) {
     engine::ui::Widget* square = imgSquare.get();
-    const int classes = store->getIntegerForKey("reincarnation_cnt", 0);
+    const int classes = std::min(store->getIntegerForKey("reincarnation_cnt", 0), kClasses);
     // No class in play: nothing to draw from.
     if (!square || classes < 1) return;
     const int classNo = static_cast<int>(draw() % static_cast<uint32_t>(classes)) + 1;

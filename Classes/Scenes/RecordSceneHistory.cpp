@@ -1,6 +1,5 @@
 // The raid panel (the last four raids) and the completion panel.
 #include <algorithm>
-#include <cctype>
 
 #include "Core/Amount.h"
 #include "Scenes/RecordScene.h"
@@ -20,26 +19,12 @@ Widget* childWidget(engine::Node* parent, const std::string& name) {
     return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
 }
 
-// "MM/DD hh:mm", as every raid writer stores it.
-bool isRaidDate(const std::string& text) {
-    static const char kShape[] = "00/00 00:00";
-    if (text.size() != sizeof(kShape) - 1) return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (kShape[i] == '0' ? !std::isdigit(c) : text[i] != kShape[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 RecordScene::RaidRecord RecordScene::raidRecord(int raid) const {
     RaidRecord record;
-    const std::string date = store->getStringForKey(engine::format("raid_datetime_%02d", raid), kDefaultDate);
-    if (isRaidDate(date))
-        record.date = date;
-    else
-        engine::log("RecordScene: raid %d has no readable date (\"%s\")", raid, date.c_str());
+    // Shown as stored, in whatever shape: a label never formats it.
+    record.date = store->getStringForKey(engine::format("raid_datetime_%02d", raid), kDefaultDate);
     record.lost =
         amount::readInteger(store->getStringForKey(engine::format("raid_lost_count_%02d", raid), "0"));
     record.pattern = store->getIntegerForKey(engine::format("beat_off_pattern_%02d", raid), 0);

@@ -1,5 +1,6 @@
 #include "Scenes/ShopScene.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -65,7 +66,10 @@ ShopScene::ShopScene() {
         this, [this](engine::RefCounted* s) { getChargesItem(s); }, "useCharges");
 }
 
-int ShopScene::shopRows(int reincarnations) { return static_cast<int>(std::ceil(reincarnations * 0.25)); }
+int ShopScene::shopRows(int reincarnations) {
+    // Twelve classes exist, whatever the stored count says.
+    return static_cast<int>(std::ceil(std::clamp(reincarnations, 0, 12) * 0.25));
+}
 
 int ShopScene::boostSeconds(double minutes) {
     const double seconds = minutes * 60.0;
@@ -347,7 +351,8 @@ const engine::Value& ShopScene::setting(std::initializer_list<std::string> path)
 int ShopScene::count(const std::string& key) const { return store->getIntegerForKey(key, 0); }
 
 void ShopScene::addCount(const std::string& key, int delta) {
-    const long long next = static_cast<long long>(count(key)) + delta;
+    // A damaged negative count counts as none, so a purchase is never lost to it.
+    const long long next = static_cast<long long>(std::max(count(key), 0)) + delta;
     store->setIntegerForKey(key, next < 0 ? 0 : next > INT_MAX ? INT_MAX : static_cast<int>(next));
 }
 

@@ -67,6 +67,14 @@ TEST_F(ClassPage, PageHeightAndPlacesFollowTheClassesInPlay) {
         EXPECT_EQ(row->getLocalZOrder(), 1);
     }
     EXPECT_EQ(scene->scrollMain->getChildByTag(5009), nullptr);
+
+    // A damaged count: the twelve classes there are.
+    store()->setIntegerForKey("reincarnation_cnt", 2147483646);
+    scene = build();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FLOAT_EQ(scene->classHeader->getPositionY(), 12 * 193 + 645);
+    EXPECT_NE(scene->scrollMain->getChildByTag(5012), nullptr);
+    EXPECT_EQ(scene->scrollMain->getChildByTag(5013), nullptr);
 }
 
 // A window shorter than the design height lifts everything by the difference.

@@ -1,6 +1,7 @@
 // The production items: button states by taps and prestiges, the item
 // dialog's kinds, raising the production level with love (skipping items)
 // or with points, and the love per tap that follows.
+#include <climits>
 #include <string>
 
 #include "Scenes/MainScene.h"
@@ -161,6 +162,18 @@ TEST_F(ClassProduction, LoveBuysAnItemAndRevealsTheItemsItSkips) {
     home->__areaTap();
     EXPECT_EQ(engine::lookup(home->settings, {"production", "3", "value"}).asString(), "5");
     EXPECT_EQ(amount::readInteger(love()), 5);
+}
+
+TEST_F(ClassProduction, ABuyOverADamagedNegativeLevelRevealsOnlyTheItemsThereAre) {
+    store()->setIntegerForKey("fecundity_level", INT_MIN);
+    setTaps("600");
+    setLove("50000");
+    ClassScene* scene = openItem(3);
+    ASSERT_NE(scene, nullptr);
+    tap(loveButton(scene));
+    EXPECT_EQ(productionLevel(), 3);
+    run(1.05);
+    EXPECT_FALSE(scene->dialogBusy);
 }
 
 TEST_F(ClassProduction, OneLoveTooFewBuysNothing) {

@@ -153,6 +153,12 @@ TEST_F(EconomyTest, CountsOverTheClassesInPlay) {
     store()->setIntegerForKey("class07_level", 4);  // no girls: not counted
     EXPECT_EQ(layer_->getReleaseClass(), 2);
     EXPECT_EQ(layer_->getReleaseCount(), 1 + 3);
+    // Damaged levels: the sum stops at the int limits.
+    store()->setIntegerForKey("class01_level", INT_MAX);
+    EXPECT_EQ(layer_->getReleaseCount(), INT_MAX);
+    store()->setIntegerForKey("class01_level", INT_MIN);
+    store()->setIntegerForKey("class04_level", -3);
+    EXPECT_EQ(layer_->getReleaseCount(), INT_MIN);
 }
 
 TEST_F(EconomyTest, PayingLove) {

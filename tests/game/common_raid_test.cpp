@@ -303,7 +303,7 @@ TEST_F(RaidTest, ARaidDroppedMeanwhileMakesNoAttack) {
 
 // ---- return from the background (the production tick) ----
 
-TEST_F(RaidTest, BackFromTheBackgroundRearmsExactly100Seconds) {
+TEST_F(RaidTest, BackFromTheBackgroundWrites100SecondsAndKeepsThePendingTimer) {
     TestLayer* layer = tabWithRaidIn(Common::scene_id::shop, 30);
     run(10);
     // The app went away and came back; no raid was resumed.
@@ -314,11 +314,21 @@ TEST_F(RaidTest, BackFromTheBackgroundRearmsExactly100Seconds) {
     EXPECT_FALSE(store()->getBoolForKey("will_enter_foreground", true));
     EXPECT_EQ(store()->getIntegerForKey("raid_schedule", 0), static_cast<int>(engine::Clock::now()));
     EXPECT_EQ(store()->getIntegerForKey("raid_schedule_time", 0), 100);
-    // Not at the old moment 20 s on: the timer agrees with the store.
+    // The timer pending since the scene was built keeps its moment, 20 s on.
     const double started = runUntil(raidNow, 101);
-    EXPECT_GE(started, 99.95);
-    EXPECT_LE(started, 100.0);
+    EXPECT_GE(started, 19.9);
+    EXPECT_LE(started, 20.0);
     (void)layer;
+}
+
+TEST_F(RaidTest, BackFromTheBackgroundWithNothingPendingArmsAt100Seconds) {
+    TestLayer* layer = tabWithRaidIn(Common::scene_id::shop, 30);
+    layer->unschedule(&Common::addEnemy);
+    store()->setBoolForKey("will_enter_foreground", true);
+    stepMicros(50000);
+    const double started = runUntil(raidNow, 101);
+    EXPECT_GE(started, 99.9);
+    EXPECT_LE(started, 100.0);
 }
 
 TEST_F(RaidTest, BackFromTheBackgroundDuringARaidRunsOneAttackChain) {

@@ -189,6 +189,41 @@ TEST_F(GameAppTest, BackgroundStopsTheLoopAndDropsTheRaid) {
     EXPECT_FALSE(store()->getBoolForKey("raid_now", true));
 }
 
+TEST_F(GameAppTest, BackgroundWritesItsTimeAndSlotsInOneFlush) {
+    app.applicationDidFinishLaunching();
+    const int64_t flushes = store()->flushCount();
+    app.applicationDidEnterBackground();
+    // One flush: a kill can't leave the time without its raid slots.
+    EXPECT_EQ(store()->flushCount(), flushes + 1);
+    const auto written = noticeTimes();
+    engine::UserDefault::destroyInstance();
+    EXPECT_EQ(store()->getIntegerForKey("background_time", 0), kNewYear);
+    EXPECT_EQ(noticeTimes(), written);
+    EXPECT_GE(written.front(), 14400);
+}
+
+TEST_F(GameAppTest, BackgroundEndsTheRunningRaidWithItsRecordKept) {
+    app.applicationDidFinishLaunching();
+    store()->setBoolForKey("raid_now", true);
+    store()->setIntegerForKey("raid_count", 3);
+    store()->setStringForKey("raid_lost_count_03", "120.000000");
+    store()->setIntegerForKey("beat_off_pattern_02", 3);
+    store()->flush();
+    app.applicationDidEnterBackground();
+    engine::UserDefault::destroyInstance();
+    // The mould of raid 3 left when the app went away; what it took stays.
+    EXPECT_EQ(store()->getIntegerForKey("beat_off_pattern_03", 0), 1);
+    EXPECT_EQ(store()->getStringForKey("raid_lost_count_03"), "120.000000");
+    EXPECT_EQ(store()->getIntegerForKey("beat_off_pattern_02", 0), 3);
+    EXPECT_FALSE(store()->getBoolForKey("raid_now", true));
+
+    // Without a running raid no record is touched.
+    store()->setIntegerForKey("raid_count", 4);
+    store()->flush();
+    app.applicationDidEnterBackground();
+    EXPECT_FALSE(store()->hasKey("beat_off_pattern_04"));
+}
+
 TEST_F(GameAppTest, RaidSlotsAreSpacedAsScheduled) {
     for (uint32_t seed : {1u, 2u, 3u, 99u}) {
         engine::Random::seed(seed);
@@ -249,6 +284,57 @@ TEST_F(GameAppTest, ForegroundBeforeTheTutorialEndsOnlyRestartsTheLoop) {
     EXPECT_FALSE(store()->hasKey("will_enter_foreground"));
     EXPECT_EQ(count(log, "cancelLocalNotification"), 0);
     EXPECT_EQ(lineOf(log, "経過時間"), -1);
+}
+
+TEST_F(GameAppTest, AReturnDuringTheTutorialForgetsTheTimeAway) {
+    for (const char* how : {"foreground", "launch"}) {
+        SCOPED_TRACE(how);
+        store()->setStringForKey("fecundity", "50.000000");
+        app.applicationDidFinishLaunching();
+        app.applicationDidEnterBackground();
+        engine::Clock::advance(7200);
+        if (std::string(how) == "foreground")
+            app.applicationWillEnterForeground();
+        else
+            app.applicationDidFinishLaunching();
+        engine::UserDefault::destroyInstance();
+        EXPECT_EQ(store()->getIntegerForKey("background_time", -1), 0);
+
+        // The tutorial ends while playing; a relaunch pays none of that time.
+        store()->setBoolForKey("tutorial_end", true);
+        store()->setStringForKey("current_count", "100");
+        store()->flush();
+        engine::Clock::advance(20000);
+        app.applicationDidFinishLaunching();
+        EXPECT_EQ(store()->getStringForKey("current_count"), "100");
+        EXPECT_FALSE(store()->hasKey("raid_count"));
+        store()->setBoolForKey("tutorial_end", false);
+        store()->flush();
+    }
+}
+
+TEST_F(GameAppTest, ASecondLaunchOrForegroundAfterASettledReturnChangesNothing) {
+    store()->setBoolForKey("tutorial_end", true);
+    store()->setStringForKey("fecundity", "50.000000");
+    app.applicationDidFinishLaunching();
+    app.applicationDidEnterBackground();
+    engine::Clock::advance(20000);  // one raid came and went
+    app.applicationWillEnterForeground();
+    engine::UserDefault::destroyInstance();
+    ASSERT_EQ(store()->getIntegerForKey("raid_count", 0), 1);
+    auto settled = store()->allValues();
+    settled.erase("will_enter_foreground");  // consumed by the next scene's tick
+    settled.erase("did_finish_launching");
+
+    engine::Clock::advance(30);
+    app.applicationWillEnterForeground();
+    engine::Clock::advance(30);
+    app.applicationDidFinishLaunching();
+    engine::UserDefault::destroyInstance();
+    auto after = store()->allValues();
+    after.erase("will_enter_foreground");
+    after.erase("did_finish_launching");
+    EXPECT_EQ(after, settled);
 }
 
 TEST_F(GameAppTest, ForegroundAfterTheTutorialMarksCancelsAndSettles) {

@@ -7,6 +7,7 @@
 #include "Common/VideoDialog.h"
 #include "Core/Amount.h"
 #include "Core/FxNode.h"
+#include "Core/GameApp.h"
 #include "Native/AdPivot.h"
 #include "Native/Json.h"
 #include "Scenario/Ending.h"
@@ -245,6 +246,62 @@ TEST_F(HomeRaidTest, WalksAttacksAndRecordsOfAWholeRaid) {
     EXPECT_EQ(store()->getIntegerForKey("raid_count", 0), 2);
 }
 
+// Going to the background ends the raid on the square; the return neither
+// lets its mould attack or be beaten nor adds its losses to a raid that the
+// time away settled.
+TEST_F(HomeRaidTest, TheMouldOfARaidEndedByTheBackgroundMakesNoAttackOrRecordAfterTheReturn) {
+    struct Case {
+        const char* what;
+        int sinceSlot;  // seconds after raid slot 1 at the return; < 0: before it
+        bool raidAfter;
+    } cases[] = {{"short absence", -14000, false}, {"raid 2 running at the return", 100, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store()->setStringForKey("current_count", "1000");
+        store()->setIntegerForKey("raid_count", 0);
+        store()->flush();
+        startWithRaidDue();
+        engine::Ref<engine::Sprite> stale(mould());
+        ASSERT_TRUE(stale);
+        run(4);  // walking to its first stop
+        ASSERT_EQ(store()->getIntegerForKey("raid_count", 0), 1);
+
+        GameApp app;
+        app.applicationDidEnterBackground();
+        const int slot1 = store()->getIntegerForKey("raid_notice_time_01", 0);
+        engine::Clock::advance(c.sinceSlot < 0 ? -c.sinceSlot / 100 : slot1 + c.sinceSlot);
+        app.applicationWillEnterForeground();
+        const std::string lostAfterReturn = text("raid_lost_count_02");
+        const int attacksAfterReturn = store()->getIntegerForKey("raid_attack", 5);
+
+        // Taps on the old mould before the first frame: no beat-off.
+        for (int i = 0; i < 5 && stale->getParent(); ++i) tapAt(engine::ui::worldCenterOf(mouldButton()));
+        run(20);
+        EXPECT_EQ(store()->getIntegerForKey("beat_off_count", 0), 0);
+        EXPECT_EQ(pattern(1), 1);  // the mould left when the app went away
+        EXPECT_EQ(text("raid_lost_count_01"), "(unset)");
+        EXPECT_EQ(stale->getParent(), nullptr);
+        if (!c.raidAfter) {
+            EXPECT_EQ(mould(), nullptr);
+            EXPECT_EQ(text("raid_lost_total_count"), "(unset)");
+            EXPECT_FALSE(store()->getBoolForKey("raid_now", true));
+        } else {
+            // The raid of the time away goes on with a mould of its own and
+            // only its own attacks.
+            ASSERT_NE(mould(), nullptr);
+            EXPECT_NE(mould(), stale.get());
+            EXPECT_EQ(store()->getIntegerForKey("raid_count", 0), 2);
+            EXPECT_LT(store()->getIntegerForKey("raid_attack", 5), attacksAfterReturn);
+            EXPECT_GT(amount::getNumber("raid_lost_count_02"), amount::readNumber(lostAfterReturn));
+        }
+        engine::Clock::setFixed(kCommonEpoch);
+        store()->setBoolForKey("raid_now", false);
+        store()->deleteValueForKey("raid_lost_count_02");
+        store()->deleteValueForKey("beat_off_pattern_01");
+        store()->flush();
+    }
+}
+
 TEST_F(HomeRaidTest, AnAttackOnABrokenOrNegativeAmountTakesNothing) {
     struct Case {
         const char* stored;
@@ -350,6 +407,7 @@ TEST_F(HomeRaidTest, VideoOfferByTheAdPlansFrequency) {
 }
 
 TEST_F(HomeRaidTest, DefenceItemStopsTheRaidAtTheFirstStopWithoutLoss) {
+    store()->setIntegerForKey("defense_max", 10);  // as every launch writes it
     store()->setIntegerForKey("defense_count", 2);
     store()->setStringForKey("current_count", "1000");
     store()->flush();
@@ -528,6 +586,13 @@ TEST_F(HomeRaidTest, BossTakesTheDevicesPlaceAndFallsOnTheTwentiethTap) {
         tap(button);
         EXPECT_FALSE(button->isEnabled());
         EXPECT_EQ(home->bossGauge.get()->getPercentage(), 0);
+        // The footer is inert until the ending takes over: a tab can't cancel it.
+        for (int tab = 1; tab <= 5; ++tab) {
+            engine::ui::Button* tabButton = home->tabButton(tab);
+            if (!tabButton) continue;
+            EXPECT_FALSE(tabButton->isEnabled()) << tab;
+            tapAt(engine::ui::worldCenterOf(tabButton));
+        }
         run(0.5);
         EXPECT_FALSE(logs.contains("エンディングへ"));
         run(0.15);

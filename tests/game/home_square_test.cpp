@@ -216,11 +216,14 @@ TEST_F(HomeSquareTest, NoDaydreamBelowLevelThreeDuringTheBossOrWithoutClasses) {
     }
 }
 
-TEST_F(HomeSquareTest, ReturnFromTheBackgroundArmsTheRaidExactlyOneHundredSecondsOn) {
+// The return writes a schedule of 100 s; a raid timer already pending keeps
+// its remaining delay (a timer scheduled again only changes its interval).
+TEST_F(HomeSquareTest, ReturnFromTheBackgroundArmsTheRaidAt100sAndKeepsAPendingTimer) {
     struct Case {
         const char* what;
-        bool boss;
-    } cases[] = {{"playing", false}, {"boss fight", true}};
+        bool boss;      // no timer is armed at set-up during the boss fight
+        double before;  // seconds after the return without a raid
+    } cases[] = {{"pending raid 29 s away", false, 28.6}, {"boss fight, nothing pending", true, 99.7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         store()->setBoolForKey("boss_battle", c.boss);
@@ -241,8 +244,7 @@ TEST_F(HomeSquareTest, ReturnFromTheBackgroundArmsTheRaidExactlyOneHundredSecond
         EXPECT_EQ(store()->getIntegerForKey("raid_schedule", 0), kCommonEpoch + 500);
         EXPECT_EQ(store()->getIntegerForKey("raid_schedule_time", 0), 100);
 
-        // The earlier timer does not fire; the raid comes 100 s after the return.
-        run(99.7);
+        run(c.before);
         EXPECT_EQ(squareChild(home, MainScene::kMouldTag), nullptr);
         EXPECT_FALSE(store()->getBoolForKey("raid_now", false));
         run(0.4);

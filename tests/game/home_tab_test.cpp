@@ -1,7 +1,10 @@
 // The home screen's set-up and entry, and the footer's home tab.
+#include <climits>
 #include <string>
 
 #include "Common/LineDialog.h"
+#include "Core/Amount.h"
+#include "Core/GameApp.h"
 #include "engine/armature.h"
 #include "engine/gl_view.h"
 #include "engine/log.h"
@@ -80,6 +83,7 @@ TEST_F(HomeScreenTest, VerticalFitOfAShorterWindow) {
 }
 
 TEST_F(HomeScreenTest, DeviceStickerAndDefenceBar) {
+    store()->setIntegerForKey("defense_max", 10);  // as every launch writes it
     store()->setIntegerForKey("defense_count", 3);
     store()->flush();
     MainScene* home = runHome();
@@ -109,6 +113,41 @@ TEST_F(HomeScreenTest, DeviceStickerAndDefenceBar) {
     store()->setIntegerForKey("defense_count", 0);
     store()->flush();
     EXPECT_EQ(runHome()->defenseBar.get()->getChildrenCount(), 0u);
+}
+
+// Counts far beyond anything the game writes: the launch repairs what it
+// can, every other reader bounds them, and the home screen works.
+TEST_F(HomeScreenTest, ASaveWithHugeCountsLaunchesToAWorkingHomeScreen) {
+    store()->setBoolForKey("show_prologue", true);
+    for (const char* key : {"defense_count", "raid_count", "beat_off_count", "beat_off_item_count",
+                            "reincarnation", "fecundity_level", "raid_attack"})
+        store()->setIntegerForKey(key, INT_MAX);
+    for (int i = 1; i <= 12; ++i) {
+        store()->setIntegerForKey(engine::format("class%02d_count", i), INT_MAX);
+        store()->setIntegerForKey(engine::format("class%02d_level", i), INT_MAX);
+    }
+    // A raid due at once.
+    store()->setIntegerForKey("raid_schedule", static_cast<int>(kCommonEpoch) - 100);
+    store()->setIntegerForKey("raid_schedule_time", 100);
+    store()->flush();
+
+    GameApp app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    run(6);  // the splash and the loading scene
+    MainScene* home = homeLayer();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(store()->getIntegerForKey("defense_count", 0), 10);
+    ASSERT_NE(home->defenseBar.get(), nullptr);
+    EXPECT_LE(home->defenseBar.get()->getChildrenCount(), 10u);
+
+    tapAt(engine::ui::worldCenterOf(home->tapButton.get()));
+    EXPECT_EQ(amount::getInteger("tap_count"), 1);
+
+    // The raid that came is numbered at the counter's limit; a defence item stops it.
+    run(12);
+    EXPECT_EQ(store()->getIntegerForKey("raid_count", 0), INT_MAX);
+    EXPECT_EQ(store()->getIntegerForKey("beat_off_count", 0), INT_MAX);
+    EXPECT_EQ(store()->getIntegerForKey("defense_count", 0), 9);
 }
 
 TEST_F(HomeScreenTest, NewGameStartsWith150LoveAndTheStickerHidden) {

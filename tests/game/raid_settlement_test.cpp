@@ -1,5 +1,9 @@
+#include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "Core/Amount.h"
 #include "Core/GameApp.h"
@@ -20,6 +24,11 @@ protected:
 
     void SetUp() override {
         CoreFixture::SetUp();
+        writeAbsence();
+    }
+
+    // The save as the background handler left it.
+    void writeAbsence() {
         store()->setIntegerForKey("background_time", static_cast<int>(kBackground));
         for (int e = 1; e <= 12; ++e)
             store()->setIntegerForKey(engine::format("raid_notice_time_%02d", e), slot(e));
@@ -108,10 +117,11 @@ TEST_F(RaidSettlementTest, RaidInProgressHasTakenItsAttacks) {
         const char* current;
         const char* lost;
     } cases[] = {
-        {61, 5, "9000.000000", "1000.000000"},
-        {75, 5, "9000.000000", "1000.000000"},
-        {100, 4, "8100.000000", "1900.000000"},
-        {179, 2, "6561.000000", "3439.000000"},
+        // Five attacks in all: those taken here and those left to the app.
+        {61, 4, "9000.000000", "1000.000000"},
+        {75, 4, "9000.000000", "1000.000000"},
+        {100, 3, "8100.000000", "1900.000000"},
+        {179, 1, "6561.000000", "3439.000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.since);
@@ -174,6 +184,142 @@ TEST_F(RaidSettlementTest, BoostWithoutAFactorKeepsTheRate) {
     store()->flush();
     settleAfter(7200);
     EXPECT_NEAR(number("current_count"), 10000 + kPerSecondAt50 * 7200, 1e-6);
+}
+
+// ---- one absence, settled once ----
+
+TEST_F(RaidSettlementTest, ThePassIsOneFlushThatClearsTheAbsenceSoALaterPassChangesNothing) {
+    store()->setStringForKey("fecundity", "50.000000");
+    store()->flush();
+    const int64_t flushes = store()->flushCount();
+    engine::Clock::setFixed(kBackground + slot(2) + 200);  // two raids came
+    app.setRaidData();
+    // Until that one flush the disk holds the save from before the pass, so a
+    // kill anywhere in the pass leaves the whole absence to the next launch.
+    EXPECT_EQ(store()->flushCount(), flushes + 1);
+    engine::UserDefault::destroyInstance();
+    EXPECT_EQ(integer("background_time", -1), 0);
+    EXPECT_EQ(integer("raid_count"), 2);
+    const auto settled = store()->allValues();
+
+    // A relaunch or a second foreground 30 s later: nothing paid, nothing recorded.
+    engine::Clock::advance(30);
+    app.setRaidData();
+    engine::UserDefault::destroyInstance();
+    EXPECT_EQ(store()->allValues(), settled);
+}
+
+// Killed at the second raid's date: the first raid's writes are made, none flushed.
+struct KilledMidPass {};
+class AppKilledMidPass : public GameApp {
+public:
+    std::string getDateFormatString(int64_t t) override {
+        if (++dates_ == 2) throw KilledMidPass();
+        return GameApp::getDateFormatString(t);
+    }
+
+private:
+    int dates_ = 0;
+};
+
+TEST_F(RaidSettlementTest, APassKilledInTheMiddleSettlesOnceAtTheNextLaunch) {
+    store()->setIntegerForKey("defense_count", 1);
+    store()->setStringForKey("fecundity", "50.000000");
+    store()->flush();
+    const auto before = store()->allValues();
+    engine::Clock::setFixed(kBackground + slot(2) + 500);
+    AppKilledMidPass dying;
+    EXPECT_THROW(dying.setRaidData(), KilledMidPass);
+    engine::UserDefault::destroyInstance();  // the process is gone
+    EXPECT_EQ(store()->allValues(), before);
+    app.setRaidData();  // the next launch
+    engine::Clock::advance(30);
+    app.setRaidData();  // and another
+    engine::UserDefault::destroyInstance();
+    const auto relaunched = store()->allValues();
+    engine::UserDefault::destroyInstance();
+
+    // The same absence settled once, without a kill.
+    engine::FileUtils::getInstance()->setWritablePath((dir_ / "clean").string());
+    std::filesystem::create_directories(dir_ / "clean");
+    writeAbsence();
+    store()->setIntegerForKey("defense_count", 1);
+    store()->setStringForKey("fecundity", "50.000000");
+    store()->flush();
+    engine::Clock::setFixed(kBackground + slot(2) + 500);
+    app.setRaidData();
+    engine::UserDefault::destroyInstance();
+    EXPECT_EQ(store()->allValues(), relaunched);
+    EXPECT_EQ(integer("raid_count"), 2);
+}
+
+TEST_F(RaidSettlementTest, ANegativeRateNeverLowersTheLifetimeTotal) {
+    store()->setStringForKey("fecundity", "-50.000000");
+    store()->flush();
+    settleAfter(7200);
+    EXPECT_EQ(number("total_count"), 20000);
+    EXPECT_EQ(number("current_count"), 10000);
+}
+
+TEST_F(RaidSettlementTest, AClockSetBackPaysAndTakesNothing) {
+    store()->setStringForKey("current_count", "50000");
+    store()->setStringForKey("total_count", "80000");
+    store()->setStringForKey("fecundity", "50.000000");
+    store()->flush();
+    for (int64_t back : {1, 5000, 200000}) {
+        SCOPED_TRACE(back);
+        store()->setIntegerForKey("background_time", static_cast<int>(kBackground));
+        store()->flush();
+        settleAfter(-back);
+        EXPECT_EQ(store()->getStringForKey("current_count"), "50000");
+        EXPECT_EQ(store()->getStringForKey("total_count"), "80000");
+        EXPECT_FALSE(store()->hasKey("raid_count"));
+        EXPECT_EQ(integer("background_time", -1), 0);
+    }
+}
+
+TEST_F(RaidSettlementTest, SlotTimesMissingZeroOrFallingEndTheRaidsAndStillPayTheGrowth) {
+    struct Case {
+        const char* what;
+        std::vector<int> slots;  // slots 1, 2, ...; the rest are removed
+        int raids;
+    } cases[] = {
+        {"none", {}, 0},
+        {"zero", {0, 14400}, 0},
+        {"negative", {-5, 14400}, 0},
+        {"falling after one", {14400, 14000, 16000}, 1},
+        {"equal after one", {14400, 14400}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        store()->setStringForKey("fecundity", "50.000000");
+        for (int e = 1; e <= 12; ++e) {
+            const std::string key = engine::format("raid_notice_time_%02d", e);
+            if (e <= static_cast<int>(c.slots.size()))
+                store()->setIntegerForKey(key, c.slots[e - 1]);
+            else
+                store()->deleteValueForKey(key);
+        }
+        store()->flush();
+        settleAfter(20000);
+        EXPECT_EQ(integer("raid_count"), c.raids);
+        // All of the growth of the 20,000 s; a raid takes from the amount only.
+        EXPECT_NEAR(number("total_count"), 20000 + kPerSecondAt50 * 20000, 1.0);
+        if (c.raids == 0) {
+            EXPECT_NEAR(number("current_count"), 10000 + kPerSecondAt50 * 20000, 1e-6);
+        }
+    }
+}
+
+TEST_F(RaidSettlementTest, RaidCountersAtTheirLimitSaturate) {
+    store()->setIntegerForKey("raid_count", INT_MAX);
+    store()->setIntegerForKey("beat_off_item_count", INT_MAX);
+    store()->setIntegerForKey("defense_count", 1);
+    store()->flush();
+    settleAfter(slot(2) + 200);
+    EXPECT_EQ(integer("raid_count"), INT_MAX);
+    EXPECT_EQ(integer("beat_off_item_count"), INT_MAX);
 }
 
 TEST_F(RaidSettlementTest, RaidDatesIgnoreTheDeviceTimeZone) {

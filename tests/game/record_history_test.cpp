@@ -103,8 +103,9 @@ TEST_F(RecordHistory, ResultTextsFollowPatternAndLoss) {
     }
 }
 
-// A record that is not stored, or stored in a shape no writer makes, shows
-// its defaults.
+// A record that is not stored shows its defaults; a date stored in a shape no
+// writer makes is shown as it is stored (never formatted); an unreadable loss
+// counts as none.
 TEST_F(RecordHistory, MissingOrMalformedRecordsShowTheirDefaults) {
     store()->setIntegerForKey("raid_count", 4);
     // Raid 4: nothing stored.
@@ -117,15 +118,17 @@ TEST_F(RecordHistory, MissingOrMalformedRecordsShowTheirDefaults) {
     store()->setStringForKey("raid_lost_count_01", "99999999999999999999999");  // saturates
     RecordScene* scene = build();
     ASSERT_NE(scene, nullptr);
+    // Newest first: raids 4, 3 and 2.
+    const char* dates[] = {"00/00 00:00", "", "%s%n 99/99"};
     for (int row = 1; row <= 3; ++row) {
         SCOPED_TRACE(row);
         engine::ui::Widget* line = raidRow(scene, row);
         ASSERT_TRUE(rowShown(line));
-        EXPECT_EQ(childText(line, "dateLabel"), "00/00 00:00");
+        EXPECT_EQ(childText(line, "dateLabel"), dates[row - 1]);
         EXPECT_EQ(childText(line, "resultLabel"), "被害なし");
         EXPECT_FALSE(childVisible(line, "imgBatch"));
     }
-    EXPECT_EQ(childText(raidRow(scene, 4), "dateLabel"), "00/00 00:00");
+    EXPECT_EQ(childText(raidRow(scene, 4), "dateLabel"), "1/1 1:1");
     EXPECT_EQ(childText(raidRow(scene, 4), "resultLabel"),
               "-" + Common::numberFormatMeisu(INT64_MAX, setting(scene, {"common", "unit"})));
 }

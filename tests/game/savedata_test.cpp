@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "Core/Amount.h"
 #include "Core/GameApp.h"
 #include "engine/log.h"
@@ -57,6 +59,26 @@ TEST_F(SaveDataTest, RaisedDefenceLimitHoldsOnlyUntilTheNextLaunch) {
     restart();
     app.initGameData();
     EXPECT_EQ(store()->getIntegerForKey("defense_max", 0), 10);
+}
+
+TEST_F(SaveDataTest, TheLaunchRepairsADefenceCountOutsideItsRange) {
+    struct Case {
+        int stored;
+        int repaired;
+    } cases[] = {{INT_MAX, 10}, {1000000, 10}, {11, 10}, {-3, 0}, {INT_MIN, 0}, {10, 10}, {4, 4}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        store()->setIntegerForKey("defense_count", c.stored);
+        store()->flush();
+        app.initGameData();
+        engine::UserDefault::destroyInstance();
+        EXPECT_EQ(store()->getIntegerForKey("defense_count", -1), c.repaired);
+    }
+    // A save without the key gets none.
+    store()->deleteValueForKey("defense_count");
+    store()->flush();
+    app.initGameData();
+    EXPECT_FALSE(store()->hasKey("defense_count"));
 }
 
 TEST_F(SaveDataTest, UnfinishedTutorialResetsOnlyTheEconomy) {

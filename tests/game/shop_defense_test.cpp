@@ -80,6 +80,16 @@ TEST_F(ShopDefense, LoveBuysTheTenthItemAndThenNoMore) {
     EXPECT_EQ(textOf(section, ShopScene::kDefenseLimitTag), "（最大10個まで持てるよ）");
 }
 
+TEST_F(ShopDefense, ABuyOnADamagedNegativeCountGivesTheItemPaidFor) {
+    store()->setIntegerForKey("defense_count", -5);
+    ShopScene* scene = openDefense();
+    ASSERT_NE(scene, nullptr);
+    setLove("100");
+    tap(loveButton(scene));
+    EXPECT_EQ(integer("defense_count"), 1);
+    EXPECT_EQ(love(), "0.000000");
+}
+
 TEST_F(ShopDefense, ShortLoveShakesTheDialogAndBuysNothing) {
     ShopScene* scene = openDefense();
     ASSERT_NE(scene, nullptr);

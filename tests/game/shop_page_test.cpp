@@ -14,7 +14,8 @@ using engine::ui::Button;
 class ShopPage : public ShopFixture {};
 
 TEST_F(ShopPage, RowsAndHeightFollowTheClassesInPlay) {
-    const struct { int classes, rows; } cases[] = {{8, 2}, {9, 3}, {12, 3}};
+    // A damaged count beyond the twelve classes shows the rows there are.
+    const struct { int classes, rows; } cases[] = {{8, 2}, {9, 3}, {12, 3}, {2147483647, 3}};
     for (const auto& c : cases) {
         store()->setIntegerForKey("reincarnation_cnt", c.classes);
         ShopScene* scene = build();
@@ -33,6 +34,7 @@ TEST_F(ShopPage, RowsAndHeightFollowTheClassesInPlay) {
     }
     EXPECT_EQ(ShopScene::shopRows(0), 0);
     EXPECT_EQ(ShopScene::shopRows(1), 1);
+    EXPECT_EQ(ShopScene::shopRows(-8), 0);
 }
 
 TEST_F(ShopPage, TheHeadIsPlacedWhenTheEnterStepHasRun) {
