@@ -1,5 +1,7 @@
 #include "Scenario/StoryScene.h"
 
+#include <algorithm>
+
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Scenario/Ending.h"
@@ -33,14 +35,18 @@ engine::Ref<engine::Scene> StoryScene::createScene() {
     return scene;
 }
 
+// Twelve classes exist, whatever a damaged save says is in play.
+static int boundedClasses(int classesInPlay) { return std::clamp(classesInPlay, 0, 12); }
+
 int StoryScene::rowCount(int classesInPlay) {
-    const int buttons = 2 * classesInPlay + 3;
+    const int buttons = 2 * boundedClasses(classesInPlay) + 3;
     return buttons <= 0 ? 0 : (buttons + 3) / 4;
 }
 
 int StoryScene::carriedClasses(int classesInPlay, int prestigeCount) {
     if (prestigeCount == 0) return 0;
-    return classesInPlay == 12 ? 12 : classesInPlay - 1;
+    const int classes = boundedClasses(classesInPlay);
+    return classes == 12 ? 12 : classes - 1;
 }
 
 bool StoryScene::init() {

@@ -1,5 +1,6 @@
 // The story tab: its rows, which episode buttons open, the replay slots,
 // and what the buttons start.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,20 @@ TEST_F(StoryTabTest, ClassesCarriedOverAPrestigeAreOpen) {
     EXPECT_EQ(StoryScene::carriedClasses(9, 0), 0);
     EXPECT_EQ(StoryScene::carriedClasses(9, 1), 8);
     EXPECT_EQ(StoryScene::carriedClasses(12, 3), 12);
+}
+
+TEST_F(StoryTabTest, ADamagedClassCountShowsTheTwelveClasses) {
+    for (int damaged : {INT_MAX, 13}) {
+        setUpGame(12, 1);
+        store()->setIntegerForKey("reincarnation_cnt", damaged);
+        store()->flush();
+        StoryScene* s = runStory();
+        EXPECT_EQ(StoryScene::rowCount(damaged), 7) << damaged;
+        EXPECT_EQ(StoryScene::carriedClasses(damaged, 1), 12) << damaged;
+        EXPECT_NE(button(s, 6, 1), nullptr) << damaged;
+        EXPECT_EQ(s->scrollMain->getChildByTag(StoryScene::kRowTagBase + 7), nullptr) << damaged;
+    }
+    EXPECT_EQ(StoryScene::rowCount(INT_MIN), StoryScene::rowCount(0));
 }
 
 TEST_F(StoryTabTest, ReplayButtonsStartTheCutScenes) {
