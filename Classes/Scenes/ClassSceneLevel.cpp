@@ -230,9 +230,10 @@ void ClassScene::setLabelClassListDialog(int classId, int level) {
 void ClassScene::closeDialogEvent(engine::RefCounted* sender, TouchType type) {
     if (type != TouchType::ENDED) return;
     Sounds::playSE(22);
-    if (auto* button = dynamic_cast<Button*>(sender)) button->setEnabled(false);
+    auto* button = dynamic_cast<Button*>(sender);
+    if (button) button->setEnabled(false);
     dialogBusy = false;
-    hideDialog();
+    hideDialogOf(button);
 }
 
 void ClassScene::hideBuyButtons() {

@@ -411,8 +411,9 @@ void ShopScene::bindCloseButton(bool clearBusy) {
         if (type != TouchType::ENDED || !dialogIdle()) return;
         Sounds::playSE(22);
         if (clearBusy) dialogBusy = false;
-        if (auto* button = dynamic_cast<Button*>(sender)) button->setEnabled(false);
-        hideDialog();
+        auto* button = dynamic_cast<Button*>(sender);
+        if (button) button->setEnabled(false);
+        hideDialogOf(button);
     });
 }
 
