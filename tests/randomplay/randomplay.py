@@ -265,7 +265,7 @@ def live_paths(tree_lines):
 
 
 def play(args, seed, state):
-    """One random run; returns (script lines, failure signature or None, stderr)."""
+    """One random run; returns (script lines, actions played, failure signature or None, stderr)."""
     rng = random.Random(f"{seed}/{state}")
     host = Host(args, seed)
     script = list(STATES[state])
@@ -317,11 +317,11 @@ def play(args, seed, state):
         seconds = 0 if r < 0.1 else round(rng.uniform(0, 0.5), 3) if r < 0.6 else round(rng.uniform(0, 5), 2)
         send(f"wait {seconds}")
 
+    done = 0
     try:
         for line in script:
             host.send(line)
         send("wait 3")
-        done = 0
         while done < args.actions:
             r = rng.random()
             if r < 0.35:
@@ -352,7 +352,7 @@ def play(args, seed, state):
     except Failure:
         pass
     rc, err, hung = host.finish()
-    return script, signature(rc, err, hung), err
+    return script, done, signature(rc, err, hung), err
 
 
 def replay(args, seed, lines):
@@ -379,10 +379,20 @@ def replay(args, seed, lines):
 
 
 def minimise(args, seed, lines, sig):
-    """Drops chunks of lines, then single lines, while the script fails the same way."""
+    """Cuts the script to the shortest failing prefix, then drops chunks of lines and single
+    lines while it still fails the same way."""
     deadline = time.monotonic() + args.minimise_seconds
     if replay(args, seed, lines) != sig:
         return lines, False
+    # The lines after the failure never ran: the shortest failing prefix first.
+    lo, hi = 1, len(lines)
+    while lo < hi and time.monotonic() < deadline:
+        mid = (lo + hi) // 2
+        if replay(args, seed, lines[:mid]) == sig:
+            hi = mid
+        else:
+            lo = mid + 1
+    lines = lines[:hi]
     chunk = max(1, len(lines) // 2)
     while chunk >= 1 and time.monotonic() < deadline:
         i = 0
@@ -440,8 +450,8 @@ def main():
     started = time.monotonic()
     for seed in parse_seeds(args.seeds):
         for state in args.states.split(","):
-            lines, sig, err = play(args, seed, state)
-            total_actions += args.actions
+            lines, done, sig, err = play(args, seed, state)
+            total_actions += done
             if sig is None:
                 print(f"randomplay: seed {seed} {state}: ok", flush=True)
                 continue
