@@ -68,11 +68,10 @@ def signature(rc, stderr_text, hung):
     """What kind of failure a run had, or None when it passed."""
     if hung:
         # The stack that SIGABRT made the sanitizer print says where it hung.
-        frames = [m.group(2).split("/")[-1] for m in SOURCE_FRAME.finditer(stderr_text)]
-        frames = [re.sub(r":\d+$", "", f) for f in frames]
-        game = [f for f, m in zip(frames, SOURCE_FRAME.finditer(stderr_text)) if "/Classes/" in m.group(2)]
-        where = game[0] if game else frames[0] if frames else ""
-        return "hang" + (" in " + re.sub(r":\d+$", "", where) if where else "")
+        # The innermost frame of the game's own code, else of the engine or the host.
+        paths = [m.group(2) for m in SOURCE_FRAME.finditer(stderr_text)]
+        paths = [p for p in paths if "/Classes/" in p] or paths
+        return "hang" + (" in " + paths[0].split("/")[-1].split(":")[0] if paths else "")
     m = REPORT.search(stderr_text)
     if m:
         sig = re.sub(r"^\S*/([^/:]+):(\d+):\d+:", r"\1:\2:", m.group(1))  # file:line, no column
