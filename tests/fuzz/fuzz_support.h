@@ -1,7 +1,8 @@
 // What every fuzz target shares: the platform set up once per process (the
-// bundled resources, a writable directory of its own, a fixed clock, a
-// seeded random source, a running scene) and a quiet log per input, so that
-// millions of inputs neither flood stderr nor grow the once-only log memory.
+// bundled resources, a writable directory of its own under $TMPDIR, which
+// scripts/fuzz points into build-fuzz/; a fixed clock, a seeded random
+// source, a running scene) and a quiet log per input, so that millions of
+// inputs neither flood stderr nor grow the once-only log memory.
 #pragma once
 
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/clock.h"
@@ -30,8 +32,15 @@ inline void setUpPlatform() {
     static const bool done = [] {
         auto* files = engine::FileUtils::getInstance();
         files->setSearchPaths({FUZZ_RESOURCES});
-        std::string dir = "/tmp/game-fuzz-XXXXXX";
-        if (::mkdtemp(&dir[0])) files->setWritablePath(dir);
+        const char* tmp = std::getenv("TMPDIR");
+        static std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/game-fuzz-XXXXXX";
+        if (::mkdtemp(&dir[0])) {
+            files->setWritablePath(dir);
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(dir, ignored);
+            });
+        }
         engine::Clock::setFixed(kEpoch);
         engine::Random::seed(7);
         engine::Director::getInstance()->runWithScene(engine::Scene::create());
