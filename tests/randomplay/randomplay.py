@@ -470,7 +470,8 @@ def main():
             print(f"randomplay: seed {seed} {state}: {label}: {sig}", flush=True)
             if not replays:
                 print("  (the script does not fail the same way when replayed from a file)")
-            print(f"  shortest script ({len(short)} of {len(lines)} lines): {os.path.join(args.out, name)}.script")
+            what = "script" if is_known else f"shortest script ({len(short)} of {len(lines)} lines)"
+            print(f"  {what}: {os.path.join(args.out, name)}.script")
             if not is_known:
                 failures += 1
                 for line in short:
