@@ -1,11 +1,13 @@
 #include "commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 
 #include "Core/GameManager.h"
+#include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/user_default.h"
 #include "options.h"
@@ -74,7 +76,9 @@ std::string cmdForeground(Session& s, const Args&) {
 std::string cmdAway(Session& s, const Args& a) {
     int64_t seconds = 0;
     if (!parseInt64(a[0], &seconds) || seconds < 0) return "away wants whole seconds, got \"" + a[0] + "\"";
-    s.away(seconds);
+    // Any length of absence is accepted; the clock stops at the latest time it can hold.
+    const int64_t headroom = kLatestClock - engine::Clock::now();
+    s.away(std::max<int64_t>(0, std::min(seconds, headroom)));
     return "";
 }
 

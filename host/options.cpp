@@ -103,8 +103,9 @@ bool parseOptions(int argc, char** argv, Options* o, std::string* error) {
         } else if (arg == "--clock") {
             if (!value(&v)) return false;
             int64_t t = 0;
-            if (!parseInt64(v, &t)) {
-                *error = "--clock wants epoch seconds, got \"" + v + "\"";
+            if (!parseInt64(v, &t) || t < 0 || t > kLatestClock) {
+                *error = "--clock wants epoch seconds 0 to " + std::to_string(kLatestClock) + ", got \"" + v +
+                         "\"";
                 return false;
             }
             o->clock = t;

@@ -24,6 +24,11 @@ struct Options {
 
 extern const char* const kUsage;
 
+// The latest wall clock the host starts at or moves to: 9999-12-31 23:59:59
+// UTC. The game adds hours and offsets to the clock and takes calendar dates
+// of it, so it must stay far from the int64 limit.
+constexpr int64_t kLatestClock = 253402300799;
+
 // False with *error set on an unknown flag or a bad value.
 bool parseOptions(int argc, char** argv, Options* options, std::string* error);
 
