@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/application.h"
+#include "engine/director.h"
 #include "engine/jni.h"
+#include "engine/notification_center.h"
 
 // The JVM's own allocations are never freed; our leaks are still reported.
 extern "C" __attribute__((visibility("default"), used)) inline const char* __lsan_default_suppressions() {
@@ -73,6 +75,34 @@ protected:
             env->ExceptionClear();
         }
     }
+};
+
+// Records the two posts that the game's natives end in, and whether each
+// came on the game thread (the test's own thread, which steps the Director).
+class NativePostsTest : public JvmTest {
+protected:
+    void SetUp() override {
+        JvmTest::SetUp();
+        director()->step(0);
+        auto* centre = engine::NotificationCenter::getInstance();
+        for (const char* name : {"startShareBoost", "sim_main_menu_prepare_Ad"}) {
+            centre->addObserver(
+                this,
+                [this, name](engine::RefCounted*) {
+                    posts.push_back(name);
+                    onGameThread.push_back(director()->isGameThread());
+                },
+                name);
+        }
+    }
+    void TearDown() override {
+        engine::NotificationCenter::getInstance()->removeAllObservers(this);
+        JvmTest::TearDown();
+    }
+    static engine::Director* director() { return engine::Director::getInstance(); }
+
+    std::vector<std::string> posts;
+    std::vector<bool> onGameThread;
 };
 
 // Stands for the game once it has started in this process (the natives

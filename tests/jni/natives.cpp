@@ -18,28 +18,12 @@ namespace {
 
 const char* const kRecorder = "jp/purumabecchi/test/Recorder";
 
-class NativesTest : public jvmtest::JvmTest {
+class NativesTest : public jvmtest::NativePostsTest {
 protected:
     void SetUp() override {
-        jvmtest::JvmTest::SetUp();
+        jvmtest::NativePostsTest::SetUp();
         javaclasses::setHostActivity(kRecorder);
-        director()->step(0);  // this thread steps: it is the game thread
-        auto* centre = engine::NotificationCenter::getInstance();
-        for (const char* name : {"startShareBoost", "sim_main_menu_prepare_Ad"}) {
-            centre->addObserver(
-                this,
-                [this, name](engine::RefCounted*) {
-                    posts.push_back(name);
-                    onGameThread.push_back(director()->isGameThread());
-                },
-                name);
-        }
     }
-    void TearDown() override {
-        engine::NotificationCenter::getInstance()->removeAllObservers(this);
-        jvmtest::JvmTest::TearDown();
-    }
-    static engine::Director* director() { return engine::Director::getInstance(); }
 
     // 0: postShareNotification, 1: postVideoNotification.
     static void fire(const char* how, int which) {
@@ -47,8 +31,6 @@ protected:
     }
 
     jvmtest::RunningGame game;
-    std::vector<std::string> posts;
-    std::vector<bool> onGameThread;
 };
 
 TEST_F(NativesTest, RegistrationFailsCleanlyOnAMissingClass) {

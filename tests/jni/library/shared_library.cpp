@@ -22,36 +22,14 @@ int countLines(const engine::LogCapture& log, const std::string& fragment) {
     return n;
 }
 
-class SharedLibrary : public jvmtest::JvmTest {
+class SharedLibrary : public jvmtest::NativePostsTest {
 protected:
-    void SetUp() override {
-        jvmtest::JvmTest::SetUp();
-        director()->step(0);  // this thread steps: it is the game thread
-        auto* centre = engine::NotificationCenter::getInstance();
-        for (const char* name : {"startShareBoost", "sim_main_menu_prepare_Ad"}) {
-            centre->addObserver(
-                this,
-                [this, name](engine::RefCounted*) {
-                    posts.push_back(name);
-                    onGameThread.push_back(director()->isGameThread());
-                },
-                name);
-        }
-    }
-    void TearDown() override {
-        engine::NotificationCenter::getInstance()->removeAllObservers(this);
-        jvmtest::JvmTest::TearDown();
-    }
-    static engine::Director* director() { return engine::Director::getInstance(); }
-
     static bool load() {
         return engine::jni::callStaticVoid(kLoader, "load", "(Ljava/lang/String;)V", {GAME_SHARED_LIBRARY});
     }
     static bool callBoth(const char* how) { return engine::jni::callStaticVoid(kLoader, how, "()V"); }
 
     const std::vector<std::string> both = {"startShareBoost", "sim_main_menu_prepare_Ad"};
-    std::vector<std::string> posts;
-    std::vector<bool> onGameThread;
 };
 
 TEST_F(SharedLibrary, TheLoadHookRegistersTheNativesOnTheHostActivity) {
