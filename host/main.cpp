@@ -6,6 +6,8 @@
 // when the window is closed, 2 for a bad flag, command or argument, 1 when
 // the game cannot start, 128 + N after signal N. The save is flushed on
 // every way out.
+#include <stdlib.h>
+
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -136,6 +138,15 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "game: cannot read the demo script \"%s\"\n", GAME_DEMO_SCRIPT);
                 return 2;
             }
+            // The demo is a new player's first minutes: it plays on a fresh
+            // save of its own, never on the player's.
+            char demoSave[] = "/tmp/purumabecchi-demo-XXXXXX";
+            if (!::mkdtemp(demoSave)) {
+                std::fprintf(stderr, "game: cannot make a save directory for the demo\n");
+                return 1;
+            }
+            std::fprintf(stderr, "game: the demo's save is %s\n", demoSave);
+            options.saveDir = demoSave;
             options.headless = true;
             options.script = GAME_DEMO_SCRIPT;
             script = &file;
