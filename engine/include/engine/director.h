@@ -147,6 +147,8 @@ private:
     void applyPush(Ref<Scene> next);
     void applyPop();
     void settleTransition();
+    // Ends a fade and the scene it leaves; gives the scene it was bringing in.
+    Ref<Scene> dismantleTransition(TransitionScene* transition);
     void endTop();
     void enterScene(Ref<Scene> next, Ref<Scene> old);
     void endScene(Scene* scene);

@@ -221,25 +221,25 @@ void Director::applyReplace(Ref<Scene> next) {
             return;
         }
         // Replaced while still fading: the incoming scene is what has to go now.
-        Ref<Scene> in = transition->takeInScene();
-        Ref<Scene> out = transition->takeOutScene();
-        running_ = nullptr;
-        endScene(transition);
-        if (out != in) endScene(out.get());  // a fade into the same scene keeps it
-        old = in;
+        old = dismantleTransition(transition);
     }
     enterScene(std::move(next), std::move(old));
 }
 
-void Director::settleTransition() {
-    auto* transition = dynamic_cast<TransitionScene*>(running_.get());
-    if (!transition) return;
+Ref<Scene> Director::dismantleTransition(TransitionScene* transition) {
     Ref<Scene> keep(transition);
     Ref<Scene> in = transition->takeInScene();
     Ref<Scene> out = transition->takeOutScene();
     running_ = nullptr;
     endScene(transition);
     if (out != in) endScene(out.get());  // a fade into the same scene keeps it
+    return in;
+}
+
+void Director::settleTransition() {
+    auto* transition = dynamic_cast<TransitionScene*>(running_.get());
+    if (!transition) return;
+    Ref<Scene> in = dismantleTransition(transition);
     running_ = in;
     unblockTouch();
     if (in) in->onEnterTransitionDidFinish();
