@@ -163,6 +163,16 @@ struct Walkers {
     }
 };
 
+// The walkers' scene has ended while whole: the walk put the kept sprite's
+// original frame back and nothing of the scene runs any more.
+void expectEndedWhole(const Walkers& w, Director* director) {
+    EXPECT_TRUE(w.allGone());
+    EXPECT_EQ(w.kept->getSpriteFrameName(), "bubble.png");
+    EXPECT_EQ(w.kept->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(director->getActionManager()->actionCount(), 0u);
+    EXPECT_EQ(director->getScheduler()->timerCount(), 0u);
+}
+
 TEST_F(AnimateTest, ABuiltSceneRunsNothing) {
     Walkers w;
     // The first frame shows at once; nothing advances.
@@ -197,12 +207,7 @@ TEST_F(AnimateTest, AnExitedSceneEndsItsActionsWhileWholeAndIsDestroyed) {
     director->replaceScene(Scene::create());
     director->stepMicros(0);
     EXPECT_FALSE(weak);
-    EXPECT_TRUE(w.allGone());
-    // Stopped while whole: the walk put the original frame back.
-    EXPECT_EQ(w.kept->getSpriteFrameName(), "bubble.png");
-    EXPECT_EQ(w.kept->getNumberOfRunningActions(), 0u);
-    EXPECT_EQ(director->getActionManager()->actionCount(), 0u);
-    EXPECT_EQ(director->getScheduler()->timerCount(), 0u);
+    expectEndedWhole(w, director);
 }
 
 TEST_F(AnimateTest, ACoveredSceneFreezesItsWalksAndAPopResumesThem) {
@@ -262,11 +267,7 @@ TEST_P(DroppedUnenteredTest, IsReleasedCleanlyAtOnce) {
             break;
     }
     EXPECT_FALSE(weak);
-    EXPECT_TRUE(w.allGone());
-    EXPECT_EQ(w.kept->getSpriteFrameName(), "bubble.png");
-    EXPECT_EQ(w.kept->getNumberOfRunningActions(), 0u);
-    EXPECT_EQ(director->getActionManager()->actionCount(), 0u);
-    EXPECT_EQ(director->getScheduler()->timerCount(), 0u);
+    expectEndedWhole(w, director);
 
     director->startAnimation();
     steps(3, 250000);
