@@ -2,6 +2,7 @@
 # the .expected file beside it. Optional NAME.args holds extra host flags,
 # NAME.rc the expected exit code (default 0) and NAME.stderr lines that must
 # each appear somewhere in the standard error output.
+include("${CMAKE_CURRENT_LIST_DIR}/e2e_checks.cmake")
 get_filename_component(_dir "${SCRIPT}" DIRECTORY)
 get_filename_component(_name "${SCRIPT}" NAME_WE)
 file(REMOVE_RECURSE "${WORK}")
@@ -26,11 +27,7 @@ endif()
 if(NOT "${_rc}" STREQUAL "${_want_rc}")
   message(FATAL_ERROR "exit code ${_rc}, expected ${_want_rc}\nstderr:\n${_err}\nstdout:\n${_out}")
 endif()
-file(READ "${_dir}/${_name}.expected" _expected)
-if(NOT "${_out}" STREQUAL "${_expected}")
-  execute_process(COMMAND diff -u "${_dir}/${_name}.expected" "${WORK}/actual.txt" OUTPUT_VARIABLE _diff)
-  message(FATAL_ERROR "output differs from ${_name}.expected:\n${_diff}")
-endif()
+e2e_expect_output("${_out}" "${_dir}/${_name}.expected" "${WORK}")
 if(EXISTS "${_dir}/${_name}.stderr")
   file(STRINGS "${_dir}/${_name}.stderr" _wanted)
   foreach(_line IN LISTS _wanted)

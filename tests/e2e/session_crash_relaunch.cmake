@@ -1,5 +1,6 @@
 # Runs crash_relaunch.sh (several launches of the host on one save, one of them
 # killed) and compares its output with crash_relaunch.expected.
+include("${CMAKE_CURRENT_LIST_DIR}/e2e_checks.cmake")
 find_program(SH sh REQUIRED)
 execute_process(
   COMMAND "${SH}" "${SOURCE}/crash_relaunch.sh" "${GAME}" "${RESOURCES}" "${WORK}" "${SOURCE}"
@@ -7,9 +8,4 @@ execute_process(
 if(NOT "${_rc}" STREQUAL "0")
   message(FATAL_ERROR "exit code ${_rc}\nstderr:\n${_err}\nstdout:\n${_out}")
 endif()
-file(WRITE "${WORK}/actual.txt" "${_out}")
-file(READ "${SOURCE}/crash_relaunch.expected" _expected)
-if(NOT "${_out}" STREQUAL "${_expected}")
-  execute_process(COMMAND diff -u "${SOURCE}/crash_relaunch.expected" "${WORK}/actual.txt" OUTPUT_VARIABLE _diff)
-  message(FATAL_ERROR "output differs from crash_relaunch.expected:\n${_diff}")
-endif()
+e2e_expect_output("${_out}" "${SOURCE}/crash_relaunch.expected" "${WORK}")

@@ -1,6 +1,7 @@
 # Runs the game in a window under Xvfb (xvfb-run), plays into the home screen
 # and takes a screenshot: the window opens, the scene is the home screen, and
 # the PNG has the frame's size.
+include("${CMAKE_CURRENT_LIST_DIR}/e2e_checks.cmake")
 find_program(XVFB_RUN xvfb-run)
 if(NOT XVFB_RUN)
   message("window test skipped: xvfb-run not found (scripts/setup installs xvfb and xauth)")
@@ -29,17 +30,6 @@ string(FIND "${_out}" "scene MainScene sceneId=1" _home)
 if(_home EQUAL -1)
   message(FATAL_ERROR "not on the home screen:\n${_out}")
 endif()
-if(NOT EXISTS "${_shot}")
-  message(FATAL_ERROR "no screenshot written")
-endif()
 # A black or empty frame compresses to a few kilobytes; the home screen's
 # pictures and texts do not.
-file(SIZE "${_shot}" _bytes)
-if(_bytes LESS 15000)
-  message(FATAL_ERROR "screenshot looks empty (${_bytes} bytes)")
-endif()
-# PNG header: width and height are the big-endian words at bytes 16 and 20.
-file(READ "${_shot}" _ihdr OFFSET 16 LIMIT 8 HEX)
-if(NOT "${_ihdr}" STREQUAL "0000028000000470")
-  message(FATAL_ERROR "screenshot is not 640x1136 (IHDR size ${_ihdr})")
-endif()
+e2e_expect_frame("${_shot}" "the screenshot" 15000)
