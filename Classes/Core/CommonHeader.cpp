@@ -173,6 +173,9 @@ void Common::updateNaviBarLabel(float) {
             moveEnemy(0);
             engine::log("復帰！敵襲撃中!");
         } else {
+            // The raid that ran went with the background, and so does its
+            // badge; the home tab's badge for a due boss (no raid then) stays.
+            if (!store->getBoolForKey("boss_battle", false)) hideBatch(1);
             rearmRaidAfterReturn();
             engine::log("復帰！敵襲撃まで:%d秒", 100);
         }

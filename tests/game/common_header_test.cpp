@@ -294,6 +294,25 @@ TEST_F(HeaderTest, ForegroundDuringARaidBadgesTheHomeTab) {
     EXPECT_TRUE(log.contains("復帰！敵襲撃中!"));
 }
 
+TEST_F(HeaderTest, AReturnWithNoRaidTakesTheDroppedRaidsBadgeAway) {
+    // The raid's badge, on the home tab and kept for later screens; the
+    // background dropped the raid. A badge for a due boss is no raid's.
+    for (bool boss : {false, true}) {
+        SCOPED_TRACE(boss ? "boss due" : "no boss");
+        store()->setBoolForKey("tab_batch_home", true);
+        store()->setBoolForKey("boss_battle", boss);
+        store()->setBoolForKey("will_enter_foreground", true);
+        store()->setBoolForKey("raid_now", false);
+        TestLayer* layer = tabScene(Common::scene_id::chara);
+        layer->createTabBar(Common::scene_id::chara);
+        ASSERT_EQ(layer->btnHome->getChildrenCount(), 1u);
+        oneTick();
+        EXPECT_EQ(layer->btnHome->getChildrenCount(), boss ? 1u : 0u);
+        engine::UserDefault::destroyInstance();
+        EXPECT_EQ(store()->getBoolForKey("tab_batch_home", !boss), boss);
+    }
+}
+
 TEST_F(HeaderTest, AStoryHoldsTheForegroundReArmUntilItCloses) {
     store()->setBoolForKey("will_enter_foreground", true);
     store()->setBoolForKey("raid_now", false);
