@@ -162,6 +162,21 @@ TEST_F(HeaderTest, OneTickAddsATwentiethOfTheRate) {
     EXPECT_EQ(store()->getStringForKey("current_count"), "1001.000000");
 }
 
+TEST_F(HeaderTest, ADamagedRateMakesNothingAndShowsZero) {
+    // Negative or unreadable: the amounts stay, the lifetime total never falls.
+    for (const char* rate : {"-20", "-0.000001", "nan", "-inf", "1e999", "-1e300"}) {
+        SCOPED_TRACE(rate);
+        store()->setStringForKey("total_count", "1000");
+        TestLayer* layer = tabScene(Common::scene_id::shop, "1000", rate);
+        ASSERT_NE(productionLabel(layer), nullptr);
+        EXPECT_EQ(productionLabel(layer)->getString(), "0.0ラブ/秒");
+        run(10.0);
+        EXPECT_EQ(store()->getStringForKey("current_count"), "1000.000000");
+        EXPECT_EQ(store()->getStringForKey("total_count"), "1000.000000");
+        EXPECT_EQ(productionLabel(layer)->getString(), "0.0ラブ/秒");
+    }
+}
+
 TEST_F(HeaderTest, TickRunsEveryFiftyMilliseconds) {
     tabScene(Common::scene_id::shop, "0", "20");
     run(1.0);
