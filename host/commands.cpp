@@ -7,6 +7,7 @@
 #include <map>
 
 #include "Core/GameManager.h"
+#include "engine/audio_engine.h"
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/user_default.h"
@@ -142,6 +143,16 @@ std::string cmdScene(Session& s, const Args&) {
     return "";
 }
 
+// The looping effects that sound now: a loop left on is heard without end.
+std::string cmdSounds(Session& s, const Args&) {
+    std::vector<std::string> loops;
+    for (const auto& effect : engine::AudioEngine::getInstance()->playingEffects())
+        if (effect.loop) loops.push_back(effect.path);
+    s.out() << "sounds " << loops.size() << '\n';
+    for (const std::string& path : loops) s.out() << "loop " << path << '\n';
+    return "";
+}
+
 // Names the written picture in the output, so a reader of a script's output finds it.
 std::string cmdScreenshotNamed(Session& s, const Args& a) {
     const std::string error = cmdScreenshot(s, a);
@@ -165,6 +176,7 @@ std::map<std::string, CommandSpec>& registry() {
             {"save", "save [KEY...]", 0, -1, cmdSave},
             {"tree", "tree", 0, 0, cmdTree},
             {"scene", "scene", 0, 0, cmdScene},
+            {"sounds", "sounds", 0, 0, cmdSounds},
             {"screenshot", "screenshot FILE", 1, 1, cmdScreenshotNamed},
             {"quit", "quit", 0, 0, cmdQuit},
         };

@@ -46,7 +46,7 @@ void VideoDialog::onEnterTransitionDidFinish() {
     const engine::ValueMap settings = engine::FileUtils::getInstance()->getValueMapFromFile("settings.plist");
     const int seconds = engine::lookup(settings, {"dialog", "movie_gift"}).asInt();
     const std::string pattern = engine::lookup(settings, {"dialog", "movie"}).asString();
-    const double rate = amount::getNumber("fecundity");
+    const double rate = amount::getRate();
     const int64_t gift = rewardAmount(seconds, rate);
 
     if (engine::Label* text = movieText.get())
@@ -159,9 +159,9 @@ std::string VideoDialog::numberFormat(int64_t n, const std::string& unit) {
 
 int64_t VideoDialog::rewardAmount(int seconds, double rate) {
     const double a = static_cast<double>(seconds) * rate;
-    if (std::isnan(a)) return 0;
+    // Nothing is offered for a damaged negative rate (the gift pays nothing).
+    if (!(a > 0)) return 0;
     // 2^63 is the first double past the int64 range.
     if (a >= 9223372036854775808.0) return INT64_MAX;
-    if (a <= -9223372036854775808.0) return INT64_MIN;
     return static_cast<int64_t>(a);
 }

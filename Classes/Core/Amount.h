@@ -29,10 +29,17 @@ double readNumber(const std::string& text);
 std::string fromInt64(int64_t value);
 std::string fromDouble(double value);
 
+// The production rate per second as every reader of "fecundity" uses it:
+// a damaged negative rate reads 0, as unreadable text does, so a damaged
+// save produces nothing instead of draining the amounts.
+double readRate(const std::string& text);
+
 // Store shortcuts; a missing key reads as `def` ("0" unless given).
 int64_t getInteger(const std::string& key, const std::string& def = "0");
 double getNumber(const std::string& key, const std::string& def = "0");
 void setInteger(const std::string& key, int64_t value);
 void setNumber(const std::string& key, double value);
+// The stored "fecundity" through readRate.
+double getRate();
 
 }  // namespace amount

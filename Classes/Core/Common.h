@@ -149,11 +149,15 @@ public:
 
     // Recomputes the production rate per second from the girls owned and
     // every factor, writes "fecundity" ("%.6f") and flushes. A factor that
-    // the game data lacks counts as 1.
+    // the game data lacks counts as 1. Never negative: a damaged negative
+    // class count or prestige count counts as 0.
     void updateFecundity();
     // The production-level factor: 1.0, 1.3f, 1.4f, 1.5, 1.7f, 1.8f, 1.9f
     // for levels 1 to 7, 2.0 for any other level.
     static double productionLevelFactor(int level);
+    // The lasting bonus of the prestige resets, 1 + 0.1f per reset; a
+    // damaged negative count gives none (1.0).
+    static double prestigeFactor(int reincarnation);
     // Price in love of the next girl of the class: the first girl's price
     // times 1.15 per girl owned, truncated; saturates at INT64_MAX.
     int64_t getRelease(int classId);

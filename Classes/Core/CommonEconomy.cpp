@@ -1,5 +1,7 @@
 // The economy's formulas: the production rate, the price of the next girl,
 // the counts over the classes in play, and payments in love and points.
+#include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -53,10 +55,15 @@ double Common::productionLevelFactor(int level) {
     }
 }
 
+double Common::prestigeFactor(int reincarnation) {
+    return std::max(reincarnation, 0) * static_cast<double>(0.1f) + 1.0;
+}
+
 void Common::updateFecundity() {
     double sum = 0.0;
     for (int n = 1; n <= 12; ++n) {
-        const int count = store->getIntegerForKey(classKey("class%02d_count", n), 0);
+        // A damaged negative count owns no girls; it must not cancel the others'.
+        const int count = std::max(store->getIntegerForKey(classKey("class%02d_count", n), 0), 0);
         const int level = store->getIntegerForKey(classKey("class%02d_level", n), 1);
         const bool item = store->getBoolForKey(classKey("class%02d_item", n), false);
         const std::string id = std::to_string(n);
@@ -67,11 +74,14 @@ void Common::updateFecundity() {
         sum += itemMag * (levelMag * (static_cast<double>(count) * base));
     }
     const double levelFactor = productionLevelFactor(store->getIntegerForKey("fecundity_level", 1));
-    const int reincarnation = store->getIntegerForKey("reincarnation", 0);
+    const double prestige = prestigeFactor(store->getIntegerForKey("reincarnation", 0));
     const int boost = store->getIntegerForKey("is_boost", 0);
     const double boostMag =
         boost != 0 ? factorOrOne(settings, {"item", "boost", std::to_string(boost), "effect_mag"}) : 1.0;
-    const double rate = ((sum * levelFactor) * (reincarnation * static_cast<double>(0.1f) + 1.0)) * boostMag;
+    double rate = ((sum * levelFactor) * prestige) * boostMag;
+    // Whatever the inputs, the rate is a number of love made, never taken.
+    if (!(rate > 0)) rate = 0.0;
+    if (std::isinf(rate)) rate = DBL_MAX;
     amount::setNumber("fecundity", rate);
     store->flush();
 }

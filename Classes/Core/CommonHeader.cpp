@@ -84,8 +84,7 @@ void Common::createNaviBar(int sceneId) {
         placeLoveIcon();
 
         engine::Ref<engine::Label> productionLabel = createWithFont(
-            numberFormatDouble(amount::getNumber("fecundity"), settingText({"common", "unit_power"})) + "/秒",
-            kFont, 20);
+            numberFormatDouble(amount::getRate(), settingText({"common", "unit_power"})) + "/秒", kFont, 20);
         if (productionLabel) {
             productionLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
             productionLabel->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 25));
@@ -128,8 +127,9 @@ void Common::updateNaviBarLabel(float) {
     GameManager* game = GameManager::getInstance();
     const int sceneId = game->sceneId;
 
-    const double current = amount::getNumber("current_count") + amount::getNumber("fecundity") / 20;
-    const double total = amount::getNumber("total_count") + amount::getNumber("fecundity") / 20;
+    // A damaged negative rate makes nothing: "total_count" never falls.
+    const double current = amount::getNumber("current_count") + amount::getRate() / 20;
+    const double total = amount::getNumber("total_count") + amount::getRate() / 20;
     if (current > amount::getNumber("highest_count")) {
         amount::setNumber("highest_count", current);
         if (sceneId == scene_id::record)
@@ -146,9 +146,8 @@ void Common::updateNaviBarLabel(float) {
         placeLoveIcon();
     }
     if (engine::Label* production = labelByTag(layout, node_tag::production_label)) {
-        production->setString(
-            numberFormatDouble(amount::getNumber("fecundity"), settingText({"common", "unit_power"})) +
-            "/秒");
+        production->setString(numberFormatDouble(amount::getRate(), settingText({"common", "unit_power"})) +
+                              "/秒");
         if (store->getIntegerForKey("is_boost", 0) != 0) {
             production->setColor(kBoostColor);
             if (!isScheduled(&Common::fecundityLabelScalAnimation))
@@ -173,6 +172,9 @@ void Common::updateNaviBarLabel(float) {
             moveEnemy(0);
             engine::log("復帰！敵襲撃中!");
         } else {
+            // The raid that ran went with the background, and so does its
+            // badge; the home tab's badge for a due boss (no raid then) stays.
+            if (!store->getBoolForKey("boss_battle", false)) hideBatch(1);
             rearmRaidAfterReturn();
             engine::log("復帰！敵襲撃まで:%d秒", 100);
         }

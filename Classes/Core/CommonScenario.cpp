@@ -388,20 +388,16 @@ void Common::playLineSounds() {
     if (const engine::Value* id = entry(line, "playSeId")) Sounds::playSE(id->asInt());
     if (const engine::Value* id = entry(line, "playSeId2")) Sounds::playSE(id->asInt());
     if (const engine::Value* id = entry(line, "playLoopSeId")) {
-        // The handle that Sounds keeps for the number: a new one means the
-        // loop is sounding (the switch or a missing file may keep it silent).
-        const std::string key = std::to_string(id->asInt());
-        const int before = store->getIntegerForKey(key, 0);
-        Sounds::playSE(id->asInt(), true);
-        const int handle = store->getIntegerForKey(key, 0);
-        if (handle != 0 && handle != before) scenarioLoops_.push_back(static_cast<unsigned>(handle));
+        // Ours is the handle this play returns, never one read from the save:
+        // an earlier launch's handle may equal a new one. 0: nothing sounds
+        // (the switch or a missing file).
+        if (const unsigned handle = Sounds::playSE(id->asInt(), true)) scenarioLoops_.push_back(handle);
     }
     if (const engine::Value* id = entry(line, "stopSeId")) {
-        const unsigned handle =
-            static_cast<unsigned>(store->getIntegerForKey(std::to_string(id->asInt()), 0));
-        Sounds::stopSe(id->asInt());
-        scenarioLoops_.erase(std::remove(scenarioLoops_.begin(), scenarioLoops_.end(), handle),
-                             scenarioLoops_.end());
+        const unsigned handle = Sounds::stopSe(id->asInt());
+        if (handle != 0)
+            scenarioLoops_.erase(std::remove(scenarioLoops_.begin(), scenarioLoops_.end(), handle),
+                                 scenarioLoops_.end());
     }
     if (const engine::Value* id = entry(line, "playBgmId")) Sounds::playBgm(id->asInt(), true);
     if (entry(line, "stopBgm")) Sounds::stopBgm();

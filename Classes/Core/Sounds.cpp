@@ -1,5 +1,6 @@
 #include "Core/Sounds.h"
 
+#include <map>
 #include <string>
 
 #include "Core/GameManager.h"
@@ -57,6 +58,14 @@ void stopMusicIfPlaying() {
     store()->flush();
 }
 
+// The handle of each number's last playing in this process. The save key
+// of the same number may come from an earlier launch, whose handles this
+// process gives out again for other effects.
+std::map<int, unsigned>& playedHere() {
+    static std::map<int, unsigned> handles;
+    return handles;
+}
+
 unsigned playEffectFile(const std::string& full, bool loop) {
     return audio()->playEffect(full, loop, 1.0f, 0.0f, 1.0f);
 }
@@ -98,13 +107,15 @@ void Sounds::setBgmVolume(float volume) { audio()->setBackgroundMusicVolume(volu
 
 void Sounds::playSE(int number) { playSE(number, false); }
 
-void Sounds::playSE(int number, bool loop) {
-    if (!GameManager::getInstance()->isSeEnable()) return;
+unsigned Sounds::playSE(int number, bool loop) {
+    if (!GameManager::getInstance()->isSeEnable()) return 0;
     std::string full = resolveNumber(number);
-    if (full.empty()) return;
+    if (full.empty()) return 0;
     unsigned handle = playEffectFile(full, loop);
+    playedHere()[number] = handle;
     store()->setIntegerForKey(std::to_string(number), static_cast<int>(handle));
     store()->flush();
+    return handle;
 }
 
 void Sounds::playSE(const char* path) { playSE(path, false); }
@@ -116,9 +127,11 @@ void Sounds::playSE(const char* path, bool loop) {
     playEffectFile(full, loop);
 }
 
-void Sounds::stopSe(int number) {
-    int handle = store()->getIntegerForKey(std::to_string(number), 0);
-    audio()->stopEffect(static_cast<unsigned>(handle));
+unsigned Sounds::stopSe(int number) {
+    auto it = playedHere().find(number);
+    const unsigned handle = it == playedHere().end() ? 0 : it->second;
+    audio()->stopEffect(handle);
+    return handle;
 }
 
 void Sounds::stopAllSe() { audio()->stopAllEffects(); }

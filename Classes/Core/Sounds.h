@@ -10,7 +10,11 @@
 // Save data kept here:
 //   "play_bgm_id"      the music last started by number; 0 after a stop or
 //                      after music played by path;
-//   "<number>" ("25")  the handle of that effect's last playing, for stopSe.
+//   "<number>" ("25")  the handle of that effect's last playing. It is still
+//                      written for the saves that hold it, but never read:
+//                      handles start afresh in every process, so one left
+//                      by an earlier launch may name another effect now.
+//                      stopSe stops what this process played.
 // A number missing from "sounds.plist", or a file that is not there, plays
 // nothing and logs one line; the music that was playing goes on.
 #pragma once
@@ -24,13 +28,15 @@ public:
     static bool isPlayBgm();
     static void setBgmVolume(float volume);
 
-    // Pitch 1, pan 0, gain 1. By number, the handle is kept for stopSe.
+    // Pitch 1, pan 0, gain 1. By number, the handle is kept for stopSe and
+    // returned (0 when nothing plays: the switch is off or the sound is missing).
     static void playSE(int number);
-    static void playSE(int number, bool loop);
+    static unsigned playSE(int number, bool loop);
     static void playSE(const char* path);
     static void playSE(const char* path, bool loop);
-    // Stops the effect's last playing by number (handle 0 when never played).
-    static void stopSe(int number);
+    // Stops the number's last playing in this process and returns its
+    // handle; 0 (nothing stopped) when this process never played it.
+    static unsigned stopSe(int number);
     static void stopAllSe();
 
     static void preloadBgm(const char* path);

@@ -14,7 +14,8 @@ void LobiInterface::presentRanking() {
 }
 
 int64_t LobiInterface::rankingRate(const std::string& fecundityText) {
-    double rate = amount::readNumber(fecundityText);
+    // A damaged negative rate ranks as none.
+    double rate = amount::readRate(fecundityText);
     if (!std::isfinite(rate)) return 0;
     double product = rate * 10.0;  // may overflow to infinity: saturates below
     // 2^63 is exact as a double; anything at or past it does not fit.

@@ -106,7 +106,12 @@ void MainScene::dropStaleMould() {
     engine::log("dropStaleMould: its raid has ended");
     mould->stopAllActions();
     if (auto* cloud = dynamic_cast<Fx::FxNode*>(mouldEffect_.get())) cloud->stopParticle();
-    if (!store->getBoolForKey("raid_now", false)) Sounds::playBgm(1, true);
+    // No raid runs: its music and the home tab's badge go with it. A raid
+    // that the time away left running keeps both for its own mould.
+    if (!store->getBoolForKey("raid_now", false)) {
+        hideBatch(1);
+        Sounds::playBgm(1, true);
+    }
     mould->runAction(engine::Sequence::create({engine::FadeOut::create(1.5f), engine::RemoveSelf::create()}));
 }
 

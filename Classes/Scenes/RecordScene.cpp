@@ -165,13 +165,9 @@ std::string RecordScene::statusText(int row) const {
             return numberFormat(amount::getInteger("raid_lost_total_count"), unit);
         case 9:
             return numberFormat(count("reincarnation"), "回");
-        case 10: {
-            // The bonus per reset is the single-precision 0.1, as the
-            // production rate applies it.
-            const double factor =
-                static_cast<double>(count("reincarnation")) * static_cast<double>(0.1f) + 1.0;
-            return numberFormatDouble(factor, "倍");
-        }
+        case 10:
+            // The bonus the production rate applies (none for a damaged negative count).
+            return numberFormatDouble(prestigeFactor(store->getIntegerForKey("reincarnation", 0)), "倍");
         default:
             return std::string();
     }

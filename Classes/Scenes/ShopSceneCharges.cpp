@@ -49,7 +49,7 @@ void greyOut(Button* button) {
 }  // namespace
 
 std::string ShopScene::chargesMessage(int id, int owned) const {
-    const double rate = amount::readNumber(store->getStringForKey("fecundity", "0"));
+    const double rate = amount::getRate();
     const int value = setting({"item", "charges", std::to_string(id), "value"}).asInt();
     const int64_t gift = truncateSaturating(rate * value);
     return formatText(
@@ -133,7 +133,7 @@ void ShopScene::useCharges(int id) {
     Sounds::playSE(22);
     if (use) use->setEnabled(false);
 
-    const double rate = amount::readNumber(store->getStringForKey("fecundity", "0"));
+    const double rate = amount::getRate();
     const int value = setting({"item", "charges", std::to_string(id), "value"}).asInt();
     const double gift = rate * value;
     const double current =

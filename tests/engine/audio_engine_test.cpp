@@ -135,6 +135,27 @@ TEST_F(AudioTest, StopAllAndPauseAllEffects) {
     EXPECT_FALSE(audio->isEffectPlaying(b));
 }
 
+TEST_F(AudioTest, PlayingEffectsAreTheOnesThatSoundInTheirOrder) {
+    unsigned a = audio->playEffect("ui/sounds/effect.mp3", true);
+    audio->playEffect("ui/sounds/effect.mp3");  // a one-shot ends at once headless
+    unsigned c = audio->playEffect("ui/sounds/music.mp3", true);
+    unsigned d = audio->playEffect("ui/sounds/effect.mp3", true);
+    audio->pauseEffect(c);
+    audio->stopEffect(a);
+    auto playing = audio->playingEffects();
+    ASSERT_EQ(playing.size(), 1u);
+    EXPECT_EQ(playing[0].handle, d);
+    EXPECT_EQ(playing[0].path, kDir + "effect.mp3");
+    EXPECT_TRUE(playing[0].loop);
+    audio->resumeEffect(c);
+    playing = audio->playingEffects();
+    ASSERT_EQ(playing.size(), 2u);
+    EXPECT_EQ(playing[0].handle, c);
+    EXPECT_EQ(playing[0].path, kDir + "music.mp3");
+    audio->stopAllEffects();
+    EXPECT_TRUE(audio->playingEffects().empty());
+}
+
 TEST_F(AudioTest, APluggedBackendGetsTheCalls) {
     struct Counting : RecordingAudioBackend {
         int* plays;

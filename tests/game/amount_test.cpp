@@ -43,6 +43,8 @@ TEST(AmountTest, ReadersTakeEveryFormAndNeverOverflow) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(amount::readInteger(c.text), c.integer);
         EXPECT_EQ(amount::readNumber(c.text), c.number);
+        // A rate is the number, but never below 0.
+        EXPECT_EQ(amount::readRate(c.text), c.number > 0 ? c.number : 0.0);
     }
 }
 

@@ -101,6 +101,32 @@ TEST_F(EconomyTest, ProductionRateTable) {
              s->setIntegerForKey("is_boost", 42);
          },
          true, "100.000000"},
+        // Damaged saves: a negative count owns nothing, a negative prestige
+        // count gives no bonus; the rate never turns negative.
+        {"negative prestige count",
+         [](engine::UserDefault* s) {
+             s->setIntegerForKey("class01_count", 4);
+             s->setIntegerForKey("reincarnation", -100);
+         },
+         true, "400.000000"},
+        {"prestige count INT_MIN",
+         [](engine::UserDefault* s) {
+             s->setIntegerForKey("class01_count", 1);
+             s->setIntegerForKey("reincarnation", INT_MIN);
+         },
+         true, "100.000000"},
+        {"negative class count beside a positive one",
+         [](engine::UserDefault* s) {
+             s->setIntegerForKey("class01_count", 1);
+             s->setIntegerForKey("class02_count", -1);
+         },
+         true, "100.000000"},
+        {"only a negative class count",
+         [](engine::UserDefault* s) {
+             s->setIntegerForKey("class02_count", INT_MIN);
+             s->setIntegerForKey("class02_level", 4);
+         },
+         true, "0.000000"},
     };
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,12 +145,26 @@ TEST_F(EconomyTest, ProductionRateTable) {
     layer_->store = store();
 }
 
+TEST_F(EconomyTest, ANegativeFactorInTheDataNeverMakesANegativeRate) {
+    ValueMap classes = layer_->settings["classes"].asValueMap();
+    ValueMap first = classes["1"].asValueMap();
+    first["fecundity"] = Value(-100);
+    classes["1"] = Value(first);
+    layer_->settings["classes"] = Value(classes);
+    store()->setIntegerForKey("class01_count", 1);
+    layer_->updateFecundity();
+    EXPECT_EQ(rate(), "0.000000");
+}
+
 TEST_F(EconomyTest, ProductionLevelFactors) {
     EXPECT_EQ(Common::productionLevelFactor(1), 1.0);
     EXPECT_EQ(Common::productionLevelFactor(2), 1.2999999523162842);
     EXPECT_EQ(Common::productionLevelFactor(7), static_cast<double>(1.9f));
     EXPECT_EQ(Common::productionLevelFactor(8), 2.0);
     EXPECT_EQ(Common::productionLevelFactor(-1), 2.0);
+    EXPECT_EQ(Common::prestigeFactor(0), 1.0);
+    EXPECT_EQ(Common::prestigeFactor(3), 1.3000000044703484);
+    EXPECT_EQ(Common::prestigeFactor(-100), 1.0);
 }
 
 TEST_F(EconomyTest, PricesGrowBy115PerGirl) {

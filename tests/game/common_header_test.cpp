@@ -162,6 +162,21 @@ TEST_F(HeaderTest, OneTickAddsATwentiethOfTheRate) {
     EXPECT_EQ(store()->getStringForKey("current_count"), "1001.000000");
 }
 
+TEST_F(HeaderTest, ADamagedRateMakesNothingAndShowsZero) {
+    // Negative or unreadable: the amounts stay, the lifetime total never falls.
+    for (const char* rate : {"-20", "-0.000001", "nan", "-inf", "1e999", "-1e300"}) {
+        SCOPED_TRACE(rate);
+        store()->setStringForKey("total_count", "1000");
+        TestLayer* layer = tabScene(Common::scene_id::shop, "1000", rate);
+        ASSERT_NE(productionLabel(layer), nullptr);
+        EXPECT_EQ(productionLabel(layer)->getString(), "0.0ラブ/秒");
+        run(10.0);
+        EXPECT_EQ(store()->getStringForKey("current_count"), "1000.000000");
+        EXPECT_EQ(store()->getStringForKey("total_count"), "1000.000000");
+        EXPECT_EQ(productionLabel(layer)->getString(), "0.0ラブ/秒");
+    }
+}
+
 TEST_F(HeaderTest, TickRunsEveryFiftyMilliseconds) {
     tabScene(Common::scene_id::shop, "0", "20");
     run(1.0);
@@ -292,6 +307,25 @@ TEST_F(HeaderTest, ForegroundDuringARaidBadgesTheHomeTab) {
     EXPECT_EQ(store()->getIntegerForKey("raid_schedule"), 77);
     EXPECT_FALSE(store()->getBoolForKey("will_enter_foreground", true));
     EXPECT_TRUE(log.contains("復帰！敵襲撃中!"));
+}
+
+TEST_F(HeaderTest, AReturnWithNoRaidTakesTheDroppedRaidsBadgeAway) {
+    // The raid's badge, on the home tab and kept for later screens; the
+    // background dropped the raid. A badge for a due boss is no raid's.
+    for (bool boss : {false, true}) {
+        SCOPED_TRACE(boss ? "boss due" : "no boss");
+        store()->setBoolForKey("tab_batch_home", true);
+        store()->setBoolForKey("boss_battle", boss);
+        store()->setBoolForKey("will_enter_foreground", true);
+        store()->setBoolForKey("raid_now", false);
+        TestLayer* layer = tabScene(Common::scene_id::chara);
+        layer->createTabBar(Common::scene_id::chara);
+        ASSERT_EQ(layer->btnHome->getChildrenCount(), 1u);
+        oneTick();
+        EXPECT_EQ(layer->btnHome->getChildrenCount(), boss ? 1u : 0u);
+        engine::UserDefault::destroyInstance();
+        EXPECT_EQ(store()->getBoolForKey("tab_batch_home", !boss), boss);
+    }
 }
 
 TEST_F(HeaderTest, AStoryHoldsTheForegroundReArmUntilItCloses) {

@@ -62,6 +62,14 @@ protected:
             if (path.find(fragment) != std::string::npos) return true;
         return false;
     }
+    // The badges on the home tab.
+    size_t badges() const {
+        size_t n = 0;
+        if (engine::ui::Button* tab = home->btnHome.get())
+            for (const auto& child : tab->getChildren())
+                if (child->getName() == "batch") ++n;
+        return n;
+    }
     static int pattern(int raid) {
         return store()->getIntegerForKey(engine::format("beat_off_pattern_%02d", raid), 0);
     }
@@ -265,6 +273,7 @@ TEST_F(HomeRaidTest, TheMouldOfARaidEndedByTheBackgroundMakesNoAttackOrRecordAft
         ASSERT_TRUE(stale);
         run(4);  // walking to its first stop
         ASSERT_EQ(store()->getIntegerForKey("raid_count", 0), 1);
+        ASSERT_EQ(badges(), 1u);
 
         GameApp app;
         app.applicationDidEnterBackground();
@@ -285,7 +294,11 @@ TEST_F(HomeRaidTest, TheMouldOfARaidEndedByTheBackgroundMakesNoAttackOrRecordAft
             EXPECT_EQ(mould(), nullptr);
             EXPECT_EQ(text("raid_lost_total_count"), "(unset)");
             EXPECT_FALSE(store()->getBoolForKey("raid_now", true));
+            // The badge went with the raid.
+            EXPECT_EQ(badges(), 0u);
+            EXPECT_FALSE(store()->getBoolForKey("tab_batch_home", true));
         } else {
+            EXPECT_EQ(badges(), 1u) << "the raid of the time away shows it";
             // The raid of the time away goes on with a mould of its own and
             // only its own attacks.
             ASSERT_NE(mould(), nullptr);

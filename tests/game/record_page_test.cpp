@@ -103,6 +103,11 @@ TEST_F(RecordPage, StatisticsRowsShowTheStoreWithTheirUnits) {
          {{"total_count", "abc"}, {"highest_count", ""}, {"raid_lost_total_count", "nan"}},
          {{"reincarnation", 12}},
          {"0ラブ", "0ラブ", "0ラブ", "0回", "0回", "0回", "0回", "0ラブ", "12回", "2.2倍"}},
+        // A damaged negative count: the bonus the production rate gives, none.
+        {"a negative prestige count",
+         {},
+         {{"reincarnation", -100}},
+         {"0ラブ", "0ラブ", "0ラブ", "0回", "0回", "0回", "0回", "0ラブ", "-100回", "1.0倍"}},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -296,6 +296,22 @@ TEST_F(ScenarioTypingTest, SkippingALevelFourSceneOnItsHeartbeatStopsItsLoopOnly
     }
 }
 
+TEST_F(ScenarioTypingTest, ALoopIsStoppedWhenAnEarlierLaunchKeptTheSameHandleForIt) {
+    // Handles start afresh in every process: the save may hold, under 29,
+    // the very handle that this process gives the scene's heartbeat.
+    clearSounds();
+    const unsigned probe = Sounds::playSE(22, false);
+    ASSERT_NE(probe, 0u);
+    store()->setIntegerForKey("29", static_cast<int>(probe + 1));
+    store()->flush();
+    play({ValueMap{{"contents", "あ"}, {"playLoopSeId", 29}}, last("う")});
+    ASSERT_EQ(soundingLoops(), std::vector<unsigned>{probe + 1});
+    tap(skipButton(layer_));
+    run(0.4);
+    ASSERT_EQ(scenarioRoot(layer_), nullptr);
+    EXPECT_TRUE(soundingLoops().empty());
+}
+
 TEST_F(ScenarioTypingTest, TheEndOfASceneStopsTheLoopsItLeftOn) {
     const ValueMap loops{{"contents", "あ"}, {"playLoopSeId", 27}, {"playSeId", 28}};
     const ValueMap stopOne{{"contents", "い"}, {"playLoopSeId", 29}, {"stopSeId", 27}};

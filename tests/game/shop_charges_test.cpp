@@ -52,6 +52,20 @@ TEST_F(ShopCharges, UsingAnItemAddsItsSecondsOfProduction) {
     EXPECT_NE(scene->imgDialog->findByName("messageLabel"), nullptr);
 }
 
+TEST_F(ShopCharges, ADamagedNegativeRateGivesNothingAndTakesNothing) {
+    store()->setStringForKey("fecundity", "-20.000000");
+    store()->setIntegerForKey("charges01_count", 1);
+    ShopScene* scene = openItem(1);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_NE(dialogText(scene, Tag::dialog_text).find("もらえる量：0ラブ"), std::string::npos);
+    setLove("100");
+    store()->setStringForKey("total_count", "1000");
+    tap(useButton(scene));
+    EXPECT_EQ(love(), "100.000000");
+    EXPECT_EQ(store()->getStringForKey("total_count"), "1000.000000");
+    EXPECT_EQ(integer("charges01_count"), 0);
+}
+
 TEST_F(ShopCharges, TheDialogTruncatesTheGiftItShows) {
     // 0.333333 x 60 = 19.99998: 19 is shown.
     store()->setStringForKey("fecundity", "0.333333");

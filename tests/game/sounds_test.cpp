@@ -232,6 +232,27 @@ TEST_F(SoundsTest, StopSeOfANumberNeverPlayedStopsNothingElse) {
     for (const Call& c : rec()->callsOf("stopEffect")) EXPECT_NE(c.handle, handle);
 }
 
+TEST_F(SoundsTest, StopSeNeverTrustsAHandleLeftByAnEarlierLaunch) {
+    // Handles start afresh in every process: the one an earlier launch kept
+    // for 29 may be the handle of another effect now (29 is played nowhere
+    // else in this program).
+    const unsigned other = Sounds::playSE(21, true);
+    ASSERT_NE(other, 0u);
+    store()->setIntegerForKey("29", static_cast<int>(other));
+    store()->flush();
+    EXPECT_EQ(Sounds::stopSe(29), 0u);
+    EXPECT_TRUE(audio()->isEffectPlaying(other));
+    for (const Call& c : rec()->callsOf("stopEffect")) EXPECT_NE(c.handle, other);
+
+    // What this process played is stopped, and the key is still written.
+    const unsigned own = Sounds::playSE(29, true);
+    ASSERT_NE(own, 0u);
+    EXPECT_EQ(storedInt("29"), static_cast<int>(own));
+    EXPECT_EQ(Sounds::stopSe(29), own);
+    EXPECT_FALSE(audio()->isEffectPlaying(own));
+    EXPECT_TRUE(audio()->isEffectPlaying(other));
+}
+
 TEST_F(SoundsTest, BadEffectNumberPlaysNothingWithOneLogLine) {
     for (int number : {99, 7, 8}) {
         engine::LogCapture log;

@@ -104,7 +104,9 @@ TEST_F(VideoDialogTest, AmountIsSecondsTimesRateTruncated) {
     };
     for (const Case& c :
          {Case{3, "12.500000", "3|37"}, Case{1, "1234567", "1|1,234,567"}, Case{600, "0", "600|0"},
-          Case{10, "999.99", "10|9,999"}, Case{2, "1e300", "2|9,223,372,036,854,775,807"}}) {
+          Case{10, "999.99", "10|9,999"}, Case{2, "1e300", "2|9,223,372,036,854,775,807"},
+          // A damaged negative rate offers nothing, as the gift pays nothing.
+          Case{30, "-20", "30|0"}, Case{2, "-1e300", "2|0"}}) {
         SCOPED_TRACE(c.rate);
         writeSettings(c.seconds, "%d|%s");
         store()->setStringForKey("fecundity", c.rate);

@@ -200,13 +200,14 @@ TEST_F(BridgeTest, RankingValues) {
         {nullptr, nullptr, "sendRanking(\"fecundity\", \"door_tap\", 0, 0)"},
         {"0.0", "0", "sendRanking(\"fecundity\", \"door_tap\", 0, 0)"},
         {"12.34", "7", "sendRanking(\"fecundity\", \"door_tap\", 123, 7)"},
-        {"-12.39", "0", "sendRanking(\"fecundity\", \"door_tap\", -123, 0)"},
+        // A damaged negative rate ranks as none.
+        {"-12.39", "0", "sendRanking(\"fecundity\", \"door_tap\", 0, 0)"},
         {"1234.500000", "4294967297", "sendRanking(\"fecundity\", \"door_tap\", 12345, 4294967297)"},
         {"1e300", "99999999999999999999",
          "sendRanking(\"fecundity\", \"door_tap\", 9223372036854775807, 9223372036854775807)"},
         {"1.7e308", "12abc", "sendRanking(\"fecundity\", \"door_tap\", 9223372036854775807, 12)"},
         {"-1e300", "-99999999999999999999",
-         "sendRanking(\"fecundity\", \"door_tap\", -9223372036854775808, -9223372036854775808)"},
+         "sendRanking(\"fecundity\", \"door_tap\", 0, -9223372036854775808)"},
         {"nan", "x", "sendRanking(\"fecundity\", \"door_tap\", 0, 0)"},
         {"inf", "0", "sendRanking(\"fecundity\", \"door_tap\", 0, 0)"},
     };

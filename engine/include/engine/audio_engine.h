@@ -22,6 +22,7 @@
 // stopped.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -129,6 +130,13 @@ public:
     void pauseAllEffects();
     void resumeAllEffects();
     bool isEffectPlaying(unsigned handle) const;
+    // The effects that sound now (paused ones not), in the order they began.
+    struct PlayingEffect {
+        unsigned handle = 0;
+        std::string path;  // full path
+        bool loop = false;
+    };
+    std::vector<PlayingEffect> playingEffects() const;
     void setEffectsVolume(float volume);
     float getEffectsVolume() const { return effectsVolume_; }
     void preloadEffect(const std::string& path);
@@ -145,7 +153,7 @@ private:
     float musicVolume_ = 1.f;
     float effectsVolume_ = 1.f;
     unsigned nextHandle_ = 1;
-    std::set<unsigned> active_;  // effects that may still sound
+    std::map<unsigned, std::string> active_;  // effects that may still sound, with their full paths
     std::set<unsigned> looped_;
     std::set<unsigned> paused_;
 };

@@ -162,7 +162,7 @@ void AudioEngine::preloadBackgroundMusic(const std::string& path) {
 
 void AudioEngine::forgetFinishedEffects() {
     for (auto it = active_.begin(); it != active_.end();) {
-        unsigned h = *it;
+        unsigned h = it->first;
         if (!paused_.count(h) && !backend_->isEffectPlaying(h, looped_.count(h) != 0)) {
             looped_.erase(h);
             it = active_.erase(it);
@@ -179,7 +179,7 @@ unsigned AudioEngine::playEffect(const std::string& path, bool loop, float pitch
     unsigned handle = nextHandle_++;
     if (nextHandle_ == 0) nextHandle_ = 1;  // 0 is "nothing playing"
     if (!(pitch > 0.f) || !std::isfinite(pitch)) pitch = 1.f;
-    active_.insert(handle);
+    active_.emplace(handle, full);
     if (loop) looped_.insert(handle);
     backend_->playEffect(handle, full, loop, pitch, clamp(pan, -1.f, 1.f), clamp(gain, 0.f, 1.f));
     return handle;
@@ -207,16 +207,16 @@ void AudioEngine::resumeEffect(unsigned handle) {
 }
 
 void AudioEngine::stopAllEffects() {
-    std::set<unsigned> all;
+    std::map<unsigned, std::string> all;
     all.swap(active_);
-    for (unsigned h : all) backend_->stopEffect(h);
+    for (const auto& effect : all) backend_->stopEffect(effect.first);
     looped_.clear();
     paused_.clear();
 }
 
 void AudioEngine::pauseAllEffects() {
     forgetFinishedEffects();
-    for (unsigned h : active_) pauseEffect(h);
+    for (const auto& effect : active_) pauseEffect(effect.first);
 }
 
 void AudioEngine::resumeAllEffects() {
@@ -227,6 +227,20 @@ void AudioEngine::resumeAllEffects() {
 bool AudioEngine::isEffectPlaying(unsigned handle) const {
     if (handle == 0 || !active_.count(handle) || paused_.count(handle)) return false;
     return backend_->isEffectPlaying(handle, looped_.count(handle) != 0);
+}
+
+std::vector<AudioEngine::PlayingEffect> AudioEngine::playingEffects() const {
+    // Handles only grow, so the map's order is the order of the plays.
+    std::vector<PlayingEffect> out;
+    for (const auto& effect : active_) {
+        if (!isEffectPlaying(effect.first)) continue;
+        PlayingEffect e;
+        e.handle = effect.first;
+        e.path = effect.second;
+        e.loop = looped_.count(effect.first) != 0;
+        out.push_back(e);
+    }
+    return out;
 }
 
 void AudioEngine::setEffectsVolume(float volume) {
