@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "Core/GameManager.h"
 #include "engine/audio_engine.h"
 #include "engine/clock.h"
 #include "engine/director.h"
+#include "engine/label.h"
 #include "engine/user_default.h"
 #include "options.h"
 #include "screenshot.h"
@@ -127,9 +129,20 @@ std::string cmdTree(Session& s, const Args&) {
         s.out() << "(no scene)\n";
         return "";
     }
-    const std::string tree = scene->describeTree();
-    s.out() << tree;
-    if (!tree.empty() && tree.back() != '\n') s.out() << '\n';
+    std::function<void(const engine::Node*, int)> walk = [&](const engine::Node* n, int depth) {
+        std::string line = n->describe();
+        auto* label = dynamic_cast<const engine::Label*>(n);
+        if (label && !label->getWrapBreaks().empty()) {
+            std::string breaks = " breaks=(";
+            for (int b : label->getWrapBreaks())
+                breaks += (breaks.back() == '(' ? "" : ",") + std::to_string(b);
+            const size_t text = line.find(" text=", line.find(" pos=("));  // the text stays last
+            line.insert(text == std::string::npos ? line.size() : text, breaks + ")");
+        }
+        s.out() << std::string(size_t(depth) * 2, ' ') << line << '\n';
+        for (const auto& c : n->getChildren()) walk(c.get(), depth + 1);
+    };
+    walk(scene, 0);
     return "";
 }
 

@@ -7,6 +7,11 @@ what is where:
   for girls, blobs for the mould, panels, buttons, icons, landscape bands)
   with its name written small; the sheets' frame rectangles and plists stay
   exactly as gen_resources.py makes them;
+- each picture is drawn for how the game draws it: one that is nine-sliced
+  (cap insets in a layout or timeline, or a Scale9Sprite in the code) keeps
+  its stretched bands plain, so stretching draws no blocks or bars, and
+  carries no name; one that a text sits on has no name where the text goes
+  (tests/pictures/nine_slice_bands.py checks the bands);
 - the two bitmap-font pages get real glyphs of IPA Gothic
   (fonts-ipafont-gothic) in the cells gen_resources.py lays out, so every
   character of our texts has a glyph and the label layouts do not move;
@@ -24,6 +29,7 @@ the same without running it.
 """
 import hashlib
 import io
+import json
 import math
 import os
 import plistlib
@@ -73,6 +79,125 @@ def shade(rgb, k):
     return tuple(int(c + (255 - c) * (k - 1)) for c in rgb[:3])
 
 
+# --- how the game draws them ----------------------------------------------------------
+# Nine-slices made by the code, frame -> cap insets (x, y, w, h): the chat
+# bubble of Line::LineStyleText (Classes/Scenario/LineStyleText.cpp).
+CODE_NINE_SLICES = {"talk_bg.png": [(34, 28, 2, 2)]}
+
+# Pictures that a text sits on, frame name (or picture path) -> where the
+# text goes: "all" (across the middle: no name) or "right" (the right half:
+# the name stays in the left half).
+TEXT_ON = {
+    "header_bg.png": "all",                # the love counter and the rate
+    "dialog_label.png": "all",             # a dialog's title
+    "class_heading_bg.png": "all",         # the section headings
+    "home_status.png": "all",              # a class row's girls and rate
+    "record_sound_bg.png": "all",          # the sound switches' captions
+    "point_count_bg.png": "all",           # the points left
+    "share_badge.png": "all",              # the boost's time left
+    "scenario_text_box.png": "all",        # the story's lines
+    "scenario_name_frame.png": "all",      # the speaker
+    "ccbResources/dialog/movie_base.png": "all",  # the pop-ups' messages
+    "ccbResources/dialog/line_base.png": "all",
+    "ccbResources/dialog/btn_movie.png": "all",   # their buttons' titles
+    "ccbResources/dialog/btn_line.png": "all",
+    "ccbResources/dialog/btn_close.png": "all",
+    "btn_heart.png": "right",              # the points price
+    "btn_heart_on.png": "right",
+    "btn_heart_off.png": "right",
+}
+
+_nine_slices = None
+
+
+def nine_slices():
+    """{frame name or picture path: [cap insets, ...]} for every picture that
+    a layout (a widget with "scale9"), a timeline (a Scale9Sprite node) or the
+    code stretches by nine slices. A zero rectangle is the middle third."""
+    global _nine_slices
+    if _nine_slices is not None:
+        return _nine_slices
+    found = {k: list(v) for k, v in CODE_NINE_SLICES.items()}
+
+    def add(picture, insets):
+        if isinstance(picture, dict):
+            picture = picture.get("frame") or picture.get("file")
+        if isinstance(picture, str):
+            ok = isinstance(insets, list) and len(insets) == 4
+            found.setdefault(picture, []).append(tuple(insets) if ok else (0, 0, 0, 0))
+
+    def walk(n, timeline):
+        if not isinstance(n, dict):
+            return
+        if timeline and n.get("class") == "Scale9Sprite":
+            add(n.get("frame") or n.get("file"), n.get("capInsets"))
+        elif not timeline and n.get("scale9") is True:
+            layout = n.get("class") in ("Layout", "Panel", "ScrollView")  # background: thirds
+            for key in ("image", "normal", "pressed", "disabled", "backgroundImage"):
+                if key in n:
+                    add(n[key], None if layout else n.get("capInsets"))
+        for c in n.get("children") or []:
+            walk(c, timeline)
+
+    for dirpath, _, files in sorted(os.walk(gen.RES)):
+        for f in sorted(files):
+            if f.endswith((".json", ".ccbi")):
+                try:
+                    with open(os.path.join(dirpath, f), encoding="utf-8") as fh:
+                        doc = json.load(fh)
+                except ValueError:
+                    continue
+                if f.endswith(".ccbi"):
+                    walk(doc.get("root") if isinstance(doc, dict) else None, True)
+                else:
+                    walk(doc, False)
+    _nine_slices = found
+    return found
+
+
+def caps_of(insets_list, w, h):
+    """The fixed borders (left, top, right, bottom) left by every use's insets,
+    resolved as the engine does (zero: thirds; clamped to the picture)."""
+    left, top, right, bottom = w, h, w, h
+    for ix, iy, iw, ih in insets_list:
+        if (ix, iy, iw, ih) == (0, 0, 0, 0):
+            ix, iy, iw, ih = w / 3, h / 3, w / 3, h / 3
+        ix, iy = min(max(ix, 0), w), min(max(iy, 0), h)
+        iw, ih = min(max(iw, 0), w - ix), min(max(ih, 0), h - iy)
+        left, top = min(left, math.floor(ix)), min(top, math.floor(iy))
+        right, bottom = min(right, w - math.ceil(ix + iw)), min(bottom, h - math.ceil(iy + ih))
+    return int(left), int(top), int(right), int(bottom)
+
+
+def draw_nine_slice(d, x, y, w, h, name, insets_list):
+    """Flat rows and columns wherever a band stretches: straight borders and
+    a plain fill, the rounding only inside the fixed corners."""
+    left, top, right, bottom = caps_of(insets_list, w, h)
+    corner = max(0, min(left, top, right, bottom))
+    if name == "talk_bg.png":
+        # A chat bubble, white so that the bubble colour tints it; its tail at
+        # the top of the speaker's side (the right-hand bubble is mirrored).
+        body = min(8, max(0, left - 4))
+        r = max(1, min(10, corner - body))
+        grey, white = (150, 150, 150, 255), (255, 255, 255, 255)
+        d.rounded_rectangle([x + body, y, x + w - 1, y + h - 1], radius=r, fill=grey)
+        d.polygon([(x, y + 3), (x + body + 2, y + 8), (x + body + 2, y + 20)], fill=grey)
+        d.rounded_rectangle([x + body + 2, y + 2, x + w - 3, y + h - 3], radius=max(1, r - 2), fill=white)
+        d.polygon([(x + 3, y + 5), (x + body + 3, y + 10), (x + body + 3, y + 18)], fill=white)
+        return
+    c = gen.colour_of(name)[:3]
+    dark, light = shade(c, 0.55), shade(c, 1.3)
+    border = max(2, min(10, corner // 3))
+    r = max(2, min(16, corner))
+    d.rounded_rectangle([x, y, x + w - 1, y + h - 1], radius=r, fill=dark + (255,))
+    d.rounded_rectangle([x + border, y + border, x + w - 1 - border, y + h - 1 - border],
+                        radius=max(1, r - border), fill=c + (255,))
+    # A thin light line inside the border, straight along every band.
+    inner = border + max(2, border // 2)
+    d.rounded_rectangle([x + inner, y + inner, x + w - 1 - inner, y + h - 1 - inner],
+                        radius=max(1, r - inner), outline=light + (255,), width=1)
+
+
 # --- frames -----------------------------------------------------------------------
 def kind_of(name):
     n = name.lower()
@@ -115,10 +240,26 @@ def draw_name(d, x, y, w, h, name, at_bottom=False):
            stroke_width=2, stroke_fill=(40, 30, 50, 255))
 
 
-def draw_frame(d, x, y, w, h, name):
+def draw_frame(d, x, y, w, h, name, key=None):
+    """`key`: how the layouts and the code know the picture (the frame name,
+    or a loose picture's path)."""
+    key = key or name
+    if key in nine_slices():
+        draw_nine_slice(d, x, y, w, h, name, nine_slices()[key])
+        return
+    text_on = TEXT_ON.get(key)
+
+    def name_at(d, x, y, w, h, name, at_bottom=False):
+        if text_on == "right":
+            draw_name(d, x, y, w // 2, h, name, at_bottom)
+        elif text_on != "all":
+            draw_name(d, x, y, w, h, name, at_bottom)
+
     c = gen.colour_of(name)[:3]
     dark, light = shade(c, 0.55), shade(c, 1.45)
     k = kind_of(name)
+    if text_on == "all" and k != "button":
+        k = "panel"  # a plate for its text: nothing drawn under the text
     r = max(2, min(w, h) // 8)
     if k == "band":
         # A landscape strip: sky, hills, ground; fully opaque.
@@ -129,7 +270,7 @@ def draw_frame(d, x, y, w, h, name):
             cx = x + (j * 2 + 1) * w // 6
             d.ellipse([cx - w // 4, y + h // 2, cx + w // 4, y + h + h // 2], fill=shade(c, 0.8 + 0.1 * j) + (255,))
         d.rectangle([x, y + h * 5 // 6, x + w - 1, y + h - 1], fill=dark + (255,))
-        draw_name(d, x, y, w, h, name)
+        name_at(d, x, y, w, h, name)
     elif k == "figure":
         # A girl (or the professor): head, hair, dress; transparent around.
         hw = w * 0.36
@@ -147,7 +288,7 @@ def draw_frame(d, x, y, w, h, name):
                   fill=(60, 40, 40, 255))
         d.ellipse([cx + head_r * 0.2, top + head_r * 1.0, cx + head_r * 0.45, top + head_r * 1.3],
                   fill=(60, 40, 40, 255))
-        draw_name(d, x, y, w, h, name, at_bottom=True)
+        name_at(d, x, y, w, h, name, at_bottom=True)
     elif k == "mould":
         # A mould creature: a lumpy green-grey blob with eyes.
         g = (96, 140, 80) if "death" not in name else (120, 120, 120)
@@ -159,7 +300,7 @@ def draw_frame(d, x, y, w, h, name):
         for fx in (0.4, 0.6):
             d.ellipse([x + fx * w - 5, y + 0.5 * h - 5, x + fx * w + 5, y + 0.5 * h + 5], fill=(255, 255, 255, 255))
             d.ellipse([x + fx * w - 2, y + 0.5 * h - 2, x + fx * w + 2, y + 0.5 * h + 2], fill=(20, 20, 20, 255))
-        draw_name(d, x, y, w, h, name, at_bottom=True)
+        name_at(d, x, y, w, h, name, at_bottom=True)
     elif k == "bar":
         d.rounded_rectangle([x, y, x + w - 1, y + h - 1], radius=max(1, h // 2),
                             fill=(c if "waku" not in name else (40, 30, 50)) + (255,),
@@ -172,21 +313,22 @@ def draw_frame(d, x, y, w, h, name):
         d.rounded_rectangle([x, y, x + w - 1, y + h - 1], radius=r * 2, fill=dark + (255,))
         d.rounded_rectangle([x, y, x + w - 1, y + h - 4], radius=r * 2, fill=c + (255,), outline=light + (255,),
                             width=2)
-        draw_name(d, x, y, w, h - 3, name)
+        name_at(d, x, y, w, h - 3, name)
     elif k == "icon":
         d.rounded_rectangle([x, y, x + w - 1, y + h - 1], radius=r * 2, fill=light + (255,), outline=dark + (255,),
                             width=2)
         m = min(w, h) * 0.28
         d.ellipse([x + w / 2 - m, y + h * 0.42 - m, x + w / 2 + m, y + h * 0.42 + m], fill=c + (255,),
                   outline=dark + (255,))
-        draw_name(d, x, y, w, h, name, at_bottom=True)
+        name_at(d, x, y, w, h, name, at_bottom=True)
     else:
         # Panels, dialogs, backgrounds: opaque, a frame and a lighter middle, so
         # nine-slice stretching keeps the border.
         d.rectangle([x, y, x + w - 1, y + h - 1], fill=dark + (255,))
-        inset = max(1, min(w, h) // 12)
+        # A text plate gets a thin frame: its text may run close to the edge.
+        inset = max(1, min(w, h) // (48 if text_on else 12))
         d.rectangle([x + inset, y + inset, x + w - 1 - inset, y + h - 1 - inset], fill=c + (255,))
-        draw_name(d, x, y, w, h, name)
+        name_at(d, x, y, w, h, name)
 
 
 def draw_sheet_page(W, H, frames):
@@ -261,7 +403,7 @@ def draw_picture(rel, w, h):
     elif name == "spacer.png":
         pass
     else:
-        draw_frame(d, 0, 0, w, h, name)
+        draw_frame(d, 0, 0, w, h, name, key=rel)
     return png_bytes(img)
 
 

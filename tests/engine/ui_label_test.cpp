@@ -224,6 +224,77 @@ TEST_F(LabelTest, WrapsAtSpacesBeforeBreakingWords) {
     EXPECT_EQ(letterAt(mixed, 4), Vec2(20, 20));
 }
 
+// The Japanese line-start and line-end rules, on a font whose glyphs are all
+// 10 x 10 (ui/kinsoku.fnt) and on a TrueType label of size 10 (the same
+// advance): no line begins with a closing mark, ー or a small kana, none
+// ends with an opening mark. A closing mark hangs past the width; anything
+// else takes the letter before it to the next line.
+TEST_F(LabelTest, WrapKeepsTheJapaneseLineStartAndEndRules) {
+    struct Case {
+        const char* text;
+        float width;
+        std::vector<int> breaks;  // UTF-16 index where each wrapped line begins
+    };
+    const Case cases[] = {
+        {"あいうあいう", 30, {3}},                // plain letters break anywhere
+        {"あいうあい。", 50, {}},                 // 。 hangs just past the width
+        {"あいうあい！あ", 50, {6}},              // ！ hangs; the next letter starts a line
+        {"あいうあい!", 50, {}},                  // half-width ! hangs too
+        {"あいうあい｡", 50, {}},                  // and the half-width 。
+        {"あいうあい」", 50, {}},                 // a closing bracket
+        {"あいうあいー", 50, {4}},                // ー takes い down with it
+        {"あいうあいょ", 50, {4}},                // a small kana too
+        {"あいうあいッ", 50, {4}},                //
+        {"あいうあいｯ", 50, {4}},                 // half-width small kana
+        {"あいうあい～", 50, {4}},                //
+        {"あいうあい！」", 50, {4}},              // only one mark may hang
+        {"あいうあ「い", 50, {4}},                // 「 may not end a line: it goes down
+        {"あいうあ(い", 50, {4}},                 //
+        {"あいうあちょっと", 50, {4}},            // ちょっ stays together
+        {"チュートリアルはおしまい！", 120, {}},  //
+        {"チュートリアルはおしまい！", 60, {6}},  //
+        {"チュートリアルはおしまい！", 50, {5, 10}},
+        {"チュートリアルはおしまい！", 30, {3, 6, 9}},
+        {"下のボタンをタップしてね。", 60, {6}},  // タップ: ッ keeps タ
+        {"下のボタンをタップしてね。", 70, {6}},  // タッ moves down whole
+        {"下のボタンをタップしてね。", 40, {4, 8}},
+        {"\xF0\xA5\x9D\xB1あいー", 30, {3}},  // indices are UTF-16 units
+        {"あい\nうあいうあい", 30, {6}},      // a newline of the text is no wrap break
+        {"ちょ", 10, {1}},                    // nowhere else to break: the rule gives way
+        {"あ。", 10, {}},                     //
+        {"AB AB!", 40, {3}},                  // Latin words still break at spaces
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(int(c.width)));
+        Ref<Label> bm = Label::createWithBMFont("ui/kinsoku.fnt", c.text);
+        ASSERT_TRUE(bm);
+        ASSERT_TRUE(bm->getMissingGlyphIndices().empty());
+        Ref<Label> ttf = Label::createWithTTF(c.text, "fonts/any.ttf", 10);
+        const int length = bm->getStringLength();
+        int newlines = 0;
+        for (const char* p = c.text; *p; ++p) newlines += *p == '\n';
+        for (Label* l : {bm.get(), ttf.get()}) {
+            EXPECT_TRUE(l->getWrapBreaks().empty());  // no wrap width: no wrap
+            l->setWidth(c.width);
+            EXPECT_EQ(l->getWrapBreaks(), c.breaks);
+            EXPECT_EQ(l->getStringNumLines(), 1 + newlines + int(c.breaks.size()));
+            EXPECT_EQ(l->getStringLength(), length);  // letters keep their indices
+            l->setWidth(0);
+            l->setMaxLineWidth(c.width);
+            EXPECT_EQ(l->getWrapBreaks(), c.breaks);
+        }
+    }
+
+    // The hanging mark is drawn past the width, on the line it closes.
+    Ref<Label> l = Label::createWithBMFont("ui/kinsoku.fnt", "あいうあい！あ");
+    l->setWidth(50);
+    Label::GlyphQuad mark, next;
+    ASSERT_TRUE(l->getGlyphQuad(5, &mark));
+    ASSERT_TRUE(l->getGlyphQuad(6, &next));
+    EXPECT_EQ(mark.center, Vec2(55, 15));
+    EXPECT_EQ(next.center, Vec2(5, 5));
+}
+
 TEST_F(LabelTest, LineHeight) {
     Ref<Label> l = Label::createWithBMFont(kFont, "A\nA");
     EXPECT_FLOAT_EQ(l->getLineHeight(), 40);

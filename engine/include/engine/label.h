@@ -18,9 +18,15 @@
 //   additional kerning.
 // - Wrapping, when a wrap width is set (setWidth/setDimensions, or
 //   setMaxLineWidth): a line breaks at the last space before the glyph that
-//   would pass the width; a word with no space to break at (Japanese text)
-//   breaks between letters; CJK characters break anywhere. Spaces at a
-//   break are dropped. "\n" always breaks.
+//   would pass the width; a word with no space to break at breaks between
+//   letters; CJK characters break between any two letters, keeping the
+//   Japanese line-start and line-end rules: no line begins with a closing
+//   mark (。、！？」）…), ー, ～ or a small kana, none ends with an opening
+//   mark (「『（…), half-width forms alike. A closing mark that would pass
+//   the width hangs just past it (one mark); otherwise the letter before
+//   goes to the next line with it. Only a run of bound letters wider than
+//   the whole line breaks against the rules. Spaces at a break stay at the
+//   end of the line. "\n" always breaks. getWrapBreaks() tells where.
 // - Content width: the width given with setWidth/setDimensions, else the
 //   longest line (its last glyph's right edge). Content height: the height
 //   given with setDimensions, else the text block's height.
@@ -84,6 +90,10 @@ public:
     // In UTF-16 units.
     int getStringLength() const;
     int getStringNumLines() const;
+    // Where each line that the wrap started begins (UTF-16 index of its first
+    // letter), in order; a line break of the text itself is not one. Empty
+    // without a wrap width.
+    const std::vector<int>& getWrapBreaks() const { return wrapBreaks_; }
     Sprite* getLetter(int index);
 
     // ---- layout ----
@@ -178,6 +188,7 @@ private:
     std::vector<Placed> placed_;        // by UTF-16 index
     std::vector<Ref<Sprite>> letters_;  // made on demand by getLetter, by UTF-16 index
     std::vector<int> missing_;
+    std::vector<int> wrapBreaks_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/log.h"
 
@@ -17,6 +18,23 @@ bool isCJK(char32_t c) {
            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) ||
            (c >= 0x20000 && c <= 0x3FFFF);
 }
+
+// Japanese line-start and line-end rules (kinsoku), full-width and
+// half-width forms alike.
+bool isIn(const char32_t* set, char32_t c) {
+    return c && std::u32string_view(set).find(c) != std::u32string_view::npos;
+}
+
+// Closing marks: they may hang just past the wrap width (one at most).
+bool isClosingMark(char32_t c) { return isIn(U"。、，．！？」』）】〉》・：；｡､｣･!?),.:;", c); }
+
+// No line begins with a closing mark, a prolonged-sound mark or a small kana.
+bool mayNotBeginLine(char32_t c) {
+    return isClosingMark(c) || isIn(U"ー～〜~ｰぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶｧｨｩｪｫｬｭｮｯ", c);
+}
+
+// No line ends with an opening mark.
+bool mayNotEndLine(char32_t c) { return isIn(U"「『（(【〈《｢", c); }
 
 struct Item {
     char32_t cp = 0;
@@ -223,6 +241,7 @@ void Label::layout() {
     bool lineHasGlyph = false;
     char32_t prev = 0;
     std::vector<float> lineWidths(1, 0.f);
+    wrapBreaks_.clear();
     auto newLine = [&] {
         ++line;
         pen = 0.f;
@@ -255,6 +274,19 @@ void Label::layout() {
         return right;
     };
 
+    // A line may break before item k (a letter) unless the rules above or a
+    // word of other scripts hold it to the letter before.
+    auto breakable = [&](size_t k) {
+        const Item& a = items[k - 1];
+        const Item& b = items[k];
+        if (mayNotBeginLine(b.cp) || mayNotEndLine(a.cp)) return false;
+        return isCJK(a.cp) || isCJK(b.cp);
+    };
+    auto wrapBefore = [&](const Item& it) {
+        newLine();
+        wrapBreaks_.push_back(it.index);
+    };
+
     size_t i = 0;
     while (i < items.size()) {
         Item& it = items[i];
@@ -271,17 +303,23 @@ void Label::layout() {
             ++i;
             continue;
         }
-        // A token: one CJK character, or a run of other non-space characters.
+        // A run of letters that no line may break: one CJK character with the
+        // marks and small kana bound to it, or a word of other scripts.
         size_t end = i + 1;
-        if (!isCJK(it.cp))
-            while (end < items.size() && items[end].cp != U'\n' && items[end].cp != U'\r' &&
-                   !items[end].space && !isCJK(items[end].cp))
-                ++end;
-        if (wrap > 0.f && lineHasGlyph && rightEdge(i, end) > wrap) newLine();
+        while (end < items.size() && items[end].cp != U'\n' && items[end].cp != U'\r' && !items[end].space &&
+               !breakable(end))
+            ++end;
+        if (wrap > 0.f && lineHasGlyph && rightEdge(i, end) > wrap) {
+            const bool hangs = isClosingMark(items[end - 1].cp) && rightEdge(i, end - 1) <= wrap;
+            if (!hangs) wrapBefore(it);
+        }
         for (size_t k = i; k < end; ++k) {
             Item& c = items[k];
-            // A word longer than the line breaks between letters.
-            if (wrap > 0.f && lineHasGlyph && c.hasGlyph && rightEdge(k, k + 1) > wrap) newLine();
+            // A run longer than the whole line breaks between its letters,
+            // still letting a closing mark hang.
+            if (wrap > 0.f && lineHasGlyph && c.hasGlyph && rightEdge(k, k + 1) > wrap &&
+                !(isClosingMark(c.cp) && lineWidths[size_t(line)] <= wrap))
+                wrapBefore(c);
             place(c);
         }
         i = end;
