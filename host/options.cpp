@@ -104,7 +104,7 @@ bool checkJavaOption(const std::string& option, std::string* error) {
         int64_t level = 0;
         if (!isDigits(value) || !parseInt64(value, &level) || level < 1 ||
             level > std::numeric_limits<int32_t>::max())
-            wants = "an API level 1 to 2147483647";
+            wants = "a whole number 1 to 2147483647";
     } else if (name != "game.version" && name != "game.uniqueId" && name != "game.saveDir") {
         *error = "--java-option " + option + ": unknown Java property " + name +
                  " (known: game.videoReady, game.autoCallbacks, game.apiLevel, game.version, game.uniqueId, "
@@ -201,9 +201,10 @@ bool checkEnvironment(std::string* error) {
     if (const char* key = std::getenv("NEND_API_KEY")) {
         const std::string k = key;
         if (k.size() != 40 || !isLowerHex(k)) {
-            // An account's key: its length is told, not the key.
-            *error = "NEND_API_KEY wants 40 lowercase hexadecimal digits, got " + std::to_string(k.size()) +
-                     " characters" + (isLowerHex(k) ? "" : " with others than 0-9 and a-f");
+            // An account's key: what is wrong with it is told, not the key.
+            *error = "NEND_API_KEY wants 40 lowercase hexadecimal digits (0-9, a-f), got " +
+                     (k.size() != 40 ? std::to_string(k.size()) + " characters"
+                                     : std::string("a character other than those"));
             return false;
         }
     }
