@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -166,10 +167,22 @@ std::string cmdSounds(Session& s, const Args&) {
     return "";
 }
 
-// Names the written picture in the output, so a reader of a script's output finds it.
+// Names the written picture in the output, so a reader of a script's output
+// finds it. A relative path is taken from the picture directory when the host
+// has one (the demo's: the checkout, wherever the host was started), whose
+// subdirectories are made as needed.
 std::string cmdScreenshotNamed(Session& s, const Args& a) {
-    const std::string error = cmdScreenshot(s, a);
-    if (error.empty()) s.out() << "screenshot: " << a[0] << '\n';
+    std::string file = a[0];
+    const std::string& base = s.options().pictureDir;
+    if (!base.empty() && !file.empty() && file.front() != '/') {
+        file = base + "/" + file;
+        std::error_code ec;
+        const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return "screenshot: cannot make \"" + parent.string() + "\": " + ec.message();
+    }
+    const std::string error = cmdScreenshot(s, Args{file});
+    if (error.empty()) s.out() << "screenshot: " << file << '\n';
     return error;
 }
 

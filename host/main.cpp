@@ -2,26 +2,32 @@
 // and plays a script of commands against it (see commands.h). Without
 // --headless it opens a window when there is a display (window.h); without
 // one it says so and plays the headless demo (or runs the given script
-// without a window). Exit codes: 0 at the end of the script, at `quit` or
-// when the window is closed, 2 for a bad flag, command or argument, 1 when
-// the game cannot start, 128 + N after signal N. The save is flushed on
-// every way out.
+// without a window). Exit codes: 0 at the end of the script, at `quit`, when
+// the window is closed and after --help, 2 for a bad flag, setting, command
+// or argument, 1 when the game cannot start, 128 + N after signal N. The save
+// is flushed on every way out.
 #include <stdlib.h>
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "commands.h"
+#include "engine/user_default.h"
 #include "options.h"
 #include "session.h"
 #include "window.h"
 
 #ifndef GAME_DEMO_SCRIPT
 #define GAME_DEMO_SCRIPT "scripts/demo.script"
+#endif
+// The demo's screenshot paths are relative to the checkout.
+#ifndef GAME_DEMO_ROOT
+#define GAME_DEMO_ROOT "."
 #endif
 
 namespace {
@@ -37,6 +43,29 @@ void installSignalHandlers() {
     action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+// The demo's save lasts as long as the demo: removed on every way out.
+struct ScratchSave {
+    std::string path;
+    ~ScratchSave() {
+        if (path.empty()) return;
+        // The store is closed first, so that nothing writes into the directory after it has gone.
+        engine::UserDefault::destroyInstance();
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+        if (ec)
+            std::fprintf(stderr, "game: cannot remove the demo's save %s: %s\n", path.c_str(),
+                         ec.message().c_str());
+    }
+};
+
+// A fresh directory for the demo's save in $TMPDIR (or /tmp); "" when it cannot be made.
+std::string makeScratchSave() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/purumabecchi-demo-XXXXXX";
+    if (!::mkdtemp(&templ[0])) return "";
+    return templ;
 }
 
 int stoppedBySignal(host::Session& session) {
@@ -109,6 +138,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game: %s\n%s", error.c_str(), host::kUsage);
         return 2;
     }
+    if (options.help) {
+        std::fputs(host::kUsage, stdout);
+        return 0;
+    }
+    if (!host::checkEnvironment(&error)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        return 2;
+    }
 
     std::ifstream file;
     std::istream* script = nullptr;
@@ -124,6 +161,7 @@ int main(int argc, char** argv) {
     }
 
     installSignalHandlers();
+    ScratchSave demoSave;
     std::unique_ptr<host::Window> window;
     if (!options.headless) {
         std::string why;
@@ -140,13 +178,16 @@ int main(int argc, char** argv) {
             }
             // The demo is a new player's first minutes: it plays on a fresh
             // save of its own, never on the player's.
-            char demoSave[] = "/tmp/purumabecchi-demo-XXXXXX";
-            if (!::mkdtemp(demoSave)) {
+            demoSave.path = makeScratchSave();
+            if (demoSave.path.empty()) {
                 std::fprintf(stderr, "game: cannot make a save directory for the demo\n");
                 return 1;
             }
-            std::fprintf(stderr, "game: the demo's save is %s\n", demoSave);
-            options.saveDir = demoSave;
+            std::fprintf(stderr, "game: the demo's save is %s (removed at the end)\n", demoSave.path.c_str());
+            // Wherever the host was started, the pictures land where scripts/play puts them.
+            options.pictureDir = GAME_DEMO_ROOT;
+            std::fprintf(stderr, "game: the demo's screenshots are written under %s\n", GAME_DEMO_ROOT);
+            options.saveDir = demoSave.path;
             options.headless = true;
             options.script = GAME_DEMO_SCRIPT;
             script = &file;

@@ -31,21 +31,21 @@ namespace {
 
 std::string g_saveDir;
 
-// Sends file descriptor 1 (C stdio and Java alike) to a file while alive.
+// Sends file descriptor 1 (C stdio and Java alike), or another, to a file while alive.
 class StdoutCapture {
 public:
-    StdoutCapture() {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        path_ = g_saveDir + "/stdout.txt";
+    explicit StdoutCapture(int target = 1) : target_(target) {
+        std::fflush(nullptr);
+        saved_ = dup(target_);
+        path_ = g_saveDir + "/fd" + std::to_string(target_) + ".txt";
         int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 1);
+        dup2(fd, target_);
         close(fd);
     }
     std::string finish() {
         if (saved_ >= 0) {
-            std::fflush(stdout);
-            dup2(saved_, 1);
+            std::fflush(nullptr);
+            dup2(saved_, target_);
             close(saved_);
             saved_ = -1;
         }
@@ -57,6 +57,7 @@ public:
     ~StdoutCapture() { finish(); }
 
 private:
+    int target_;
     int saved_ = -1;
     std::string path_;
 };
@@ -130,6 +131,39 @@ TEST_F(DesktopJava, GettersGiveTheHostsSettingsAndAStableUniqueId) {
               "java: getVersionNo()\njava: getUniqueId()\njava: getUniqueId()\n");
     EXPECT_EQ(id.size(), 36u);
     EXPECT_EQ(readFile(g_saveDir + "/java_unique_id"), id + "\n");
+}
+
+// A bad value is told once on standard error and read as the default.
+TEST_F(DesktopJava, BadPropertyValuesAreToldAndReadAsTheDefaults) {
+    auto setProperty = [](const char* name, const char* value) {
+        ASSERT_TRUE(engine::jni::callStaticString("java/lang/System", "setProperty",
+                                                  "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+                                                  {std::string(name), std::string(value)}));
+    };
+    setProperty("game.apiLevel", "abc");
+    setProperty("game.videoReady", "maybe");
+    StdoutCapture stdoutCapture;
+    StdoutCapture stderrCapture(2);
+    const int level = OpenUrl::getApiLevel();
+    const bool unityReady = Ads::Unity::canShowVideo();
+    const bool adfurikunReady = Adfurikun::canShowVideo();
+    const int levelAgain = OpenUrl::getApiLevel();
+    const std::string told = stderrCapture.finish();
+    stdoutCapture.finish();
+    EXPECT_EQ(level, 30);
+    EXPECT_FALSE(unityReady);
+    EXPECT_FALSE(adfurikunReady);
+    EXPECT_EQ(levelAgain, 30);
+    // The game's own log shares standard error: only the Java side's lines count.
+    std::string javaLines;
+    std::istringstream lines(told);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("java: ", 0) == 0) javaLines += line + "\n";
+    EXPECT_EQ(javaLines,
+              "java: game.apiLevel wants a whole number 1 to 2147483647, got \"abc\": 30 is used\n"
+              "java: game.videoReady wants true or false, got \"maybe\": false is used\n");
+    setProperty("game.apiLevel", "27");
+    setProperty("game.videoReady", "true");
 }
 
 TEST_F(DesktopJava, ShareAndVideoReportBackAtTheNextStep) {

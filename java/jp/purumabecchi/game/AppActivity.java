@@ -5,11 +5,12 @@ package jp.purumabecchi.game;
  * game's bridges call, each printing one trace line (see JavaConsole) and
  * never throwing, and the two native methods that report back to the game.
  *
- * System properties (passed by the host as -D options):
- *   game.apiLevel       the API level getApiLevel() gives (default 30)
- *   game.videoReady     whether a rewarded video is ready (default false)
- *   game.autoCallbacks  whether a share pop-up and a video "close" at once and
- *                       report it through the native methods (default true)
+ * System properties (passed by the host as -D options; a bad value is told on
+ * standard error and read as the default, see GameProperties):
+ *   game.apiLevel       the API level getApiLevel() gives, 1 or more (default 30)
+ *   game.videoReady     true or false: whether a rewarded video is ready (default false)
+ *   game.autoCallbacks  true or false: whether a share pop-up and a video "close" at
+ *                       once and report it through the native methods (default true)
  *
  * A report is made from a separate Java thread and waited for, as a phone's
  * UI thread would make it: the game queues it to its game thread and it takes
@@ -88,28 +89,15 @@ public class AppActivity {
 
     public static int getApiLevel() {
         JavaConsole.call("getApiLevel");
-        try {
-            return Integer.getInteger("game.apiLevel", 30);
-        } catch (Throwable e) {
-            return 30;
-        }
+        return GameProperties.positiveInt("game.apiLevel", 30);
     }
 
     private static boolean videoReady() {
-        return property("game.videoReady", false);
-    }
-
-    private static boolean property(String name, boolean fallback) {
-        try {
-            String v = System.getProperty(name);
-            return v == null ? fallback : Boolean.parseBoolean(v.trim());
-        } catch (Throwable e) {
-            return fallback;
-        }
+        return GameProperties.flag("game.videoReady", false);
     }
 
     private static void report(Runnable nativeCall, String name) {
-        if (!property("game.autoCallbacks", true)) return;
+        if (!GameProperties.flag("game.autoCallbacks", true)) return;
         try {
             Thread t = new Thread(() -> {
                 try {
