@@ -2,9 +2,12 @@
 // tapped once at each of the tutorial's animations and gaps. Each play then
 // goes on as a new player would, to the tutorial's end: a dialog that comes
 // up is answered with its own No or close button, a tutorial dialog with its
-// OK, and the fifteen device taps must each count. A play that cannot go on
-// (a dialog that nothing closes, a tap that nothing takes) fails with the
-// control, the moment and the state it stuck in.
+// OK, and the fifteen device taps must each count. The player watches an
+// animation to its end before acting, so whatever the tap opened is still up
+// when the step that follows the animation opens. A play fails, with the
+// control, the moment and the state it stuck in, when a dialog shows under a
+// tutorial dialog or the play cannot go on (a dialog that nothing closes, a
+// tap that nothing takes).
 #include <functional>
 #include <map>
 #include <sstream>
@@ -22,7 +25,7 @@ constexpr double kFrame = 1.0 / 60;
 // A player reads what came up before answering it, and taps the device fast.
 constexpr double kReaction = 0.6;
 constexpr double kTapPace = 0.1;
-// Game seconds that a whole play may take; a normal one takes about 20.
+// Game seconds that a whole play may take; a plain one takes about 16.
 constexpr double kBudget = 60;
 constexpr int kDeviceTaps = 15;
 
