@@ -310,6 +310,8 @@ public:
 
     // The prestige reset; then a new home scene through a 2 s fade.
     void reincarnation();
+    // The Yes/No dialogs below replace the open dialog; none opens while the
+    // tutorial holds the dialog slot (tutorialHoldsDialogs).
     // The prestige confirmation (Yes runs reincarnation()).
     void createReincarnationDialog(const std::string& heading, const std::string& body,
                                    const std::string& warning);
@@ -332,10 +334,15 @@ public:
 
     // Builds and shows tutorial dialog `step` (1 to 10) as the open dialog.
     void createTutorialDialog(int step);
-    // From an OK until the dialog it leads to opens 0.5 s later. The other
-    // dialog openers refuse meanwhile: a dialog opened in the gap would end
-    // up under the tutorial's, with nothing to close it.
+    // A tutorial dialog is due: from an OK until the dialog it leads to opens
+    // 0.5 s later, and from the start of a game event that opens one (the
+    // first release's doors) until it opens.
     bool tutorialStepPending() const { return tutorialStepPending_; }
+    // The tutorial holds the dialog slot: a step is due, or one of its
+    // dialogs is up and not yet answered. Every other dialog opener refuses
+    // meanwhile, so nothing ends up under the tutorial's dialog or takes its
+    // place.
+    bool tutorialHoldsDialogs() const;
     // A new, unattached pointer arrow rotated by `rotation` degrees; null
     // when its data is missing. Callers add it with tag 1500 at z 1500.
     static engine::Ref<engine::Armature> getArrowAnimation(float rotation);
@@ -452,6 +459,10 @@ protected:
     // that one instead.
     virtual void armNextRaid(float seconds);
 
+    // A game event has started that opens a tutorial step when it ends (the
+    // first release's doors): the step is due from now on.
+    void expectTutorialStep() { tutorialStepPending_ = true; }
+
 private:
     // The pending purchase as it stood when a confirmation opened.
     struct PendingOffer {
@@ -500,6 +511,8 @@ private:
     engine::Ref<engine::ui::Widget> buildYesNoDialog();
     void addDialogLabel(const std::string& text, int size, const engine::Color3B& color, float lineHeight1,
                         float lineHeightOther, const engine::Vec2& position);
+    // Yes and No of the Yes/No dialog just built: each answers for the
+    // dialog it belongs to, whatever holds the slot by then.
     void bindYesNo(const std::function<void()>& onYes);
     // A promotion named `name` (CommonPromo.cpp): the message; Yes opens storePageUrl.
     void createStorePageDialog(const char* name, bool developerPage, const std::string& message);

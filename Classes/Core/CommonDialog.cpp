@@ -342,8 +342,9 @@ void Common::createDialog(int kind, const std::string& message) {
         yes->addTouchEventListener([this, kind](engine::RefCounted* sender, TouchType type) {
             if (type != TouchType::ENDED || kind != 7) return;
             Sounds::playSE(22);
-            if (auto* button = dynamic_cast<engine::ui::Button*>(sender)) button->setEnabled(false);
-            hideDialog();
+            auto* button = dynamic_cast<engine::ui::Button*>(sender);
+            if (button) button->setEnabled(false);
+            hideDialogOf(button);
             reincarnation();
         });
     }

@@ -108,35 +108,40 @@ void Common::addDialogLabel(const std::string& text, int size, const engine::Col
 }
 
 void Common::bindYesNo(const std::function<void()>& onYes) {
-    // One answer per dialog: the other button goes dead too, so a late tap
-    // during the fade neither undoes nor repeats the decision.
-    auto disableBoth = [this] {
-        if (engine::ui::Button* yes = btnYes.get()) yes->setEnabled(false);
-        if (engine::ui::Button* no = btnNo.get()) no->setEnabled(false);
+    // The tapped button's own dialog, not the slot's: a tutorial step that a
+    // game event opened may have taken the slot over this dialog.
+    auto answer = [this](engine::RefCounted* sender) {
+        auto* pressed = dynamic_cast<engine::ui::Button*>(sender);
+        // One answer per dialog: the other button goes dead too, so a late
+        // tap during the fade neither undoes nor repeats the decision.
+        if (engine::Node* panel = pressed ? pressed->getParent() : nullptr) {
+            for (const char* name : {"btnYes", "btnNo"})
+                if (auto* button = dynamic_cast<engine::ui::Button*>(panel->getChildByName(name)))
+                    button->setEnabled(false);
+        }
+        dialogBusy = false;
+        hideDialogOf(pressed);
     };
     if (engine::ui::Button* yes = btnYes.get()) {
-        yes->addTouchEventListener([this, onYes, disableBoth](engine::RefCounted*, TouchType type) {
+        yes->addTouchEventListener([this, onYes, answer](engine::RefCounted* sender, TouchType type) {
             if (type != TouchType::ENDED) return;
             Sounds::playSE(21);
-            disableBoth();
-            dialogBusy = false;
-            hideDialog();
+            answer(sender);
             if (onYes) onYes();
         });
     }
     if (engine::ui::Button* no = btnNo.get()) {
-        no->addTouchEventListener([this, disableBoth](engine::RefCounted*, TouchType type) {
+        no->addTouchEventListener([answer](engine::RefCounted* sender, TouchType type) {
             if (type != TouchType::ENDED) return;
             Sounds::playSE(22);
-            disableBoth();
-            dialogBusy = false;
-            hideDialog();
+            answer(sender);
         });
     }
 }
 
 void Common::createReincarnationDialog(const std::string& heading, const std::string& body,
                                        const std::string& warning) {
+    if (tutorialHoldsDialogs()) return;
     engine::Ref<engine::ui::Widget> root = buildYesNoDialog();
     if (!root) return;
     root->setName("reincarnationDialog");

@@ -30,8 +30,7 @@ void Common::createPlumetDialog(const std::string& message) {
 }
 
 void Common::createStorePageDialog(const char* name, bool developerPage, const std::string& message) {
-    // The tutorial's next dialog is about to take the slot.
-    if (tutorialStepPending()) return;
+    if (tutorialHoldsDialogs()) return;
     engine::Ref<engine::ui::Widget> root = buildYesNoDialog();
     if (!root) return;
     root->setName(name);

@@ -64,7 +64,16 @@ engine::Ref<engine::Armature> Common::getArrowAnimation(float rotation) {
     return arrow;
 }
 
+bool Common::tutorialHoldsDialogs() const {
+    if (tutorialStepPending_) return true;
+    // The newest tutorial dialog's OK: enabled until it is tapped, gone with its dialog.
+    engine::ui::Button* ok = btnOk.get();
+    return ok && ok->isEnabled();
+}
+
 void Common::createTutorialDialog(int step) {
+    // The step that was due is here.
+    tutorialStepPending_ = false;
     engine::Ref<engine::ui::Widget> root =
         engine::ui::LayoutReader::getInstance()->widgetFromJsonFile(kTutorialLayout);
     dialog = root;

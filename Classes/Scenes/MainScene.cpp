@@ -254,7 +254,7 @@ void MainScene::deviceTouchEvent(engine::RefCounted*, TouchType type) {
 }
 
 void MainScene::stickerTouchEvent(engine::RefCounted*, TouchType type) {
-    if (type != TouchType::ENDED) return;
+    if (type != TouchType::ENDED || tutorialHoldsDialogs()) return;
     Sounds::playSE(21);
     if (engine::Ref<LineDialog> promotion = LineDialogCreator::createLayer()) promotion->show();
 }

@@ -194,8 +194,7 @@ void MainScene::setClassesLabelHead(int classNo) {
 // ---- the class dialog ----
 
 void MainScene::createClassesDialog(int classNo) {
-    // The tutorial's next dialog is about to take the slot.
-    if (tutorialStepPending()) return;
+    if (tutorialHoldsDialogs()) return;
     removeTagged(this, node_tag::dialog);
 
     engine::Ref<engine::ui::Widget> root =
@@ -372,6 +371,9 @@ void MainScene::releaseAnimation() {
     engine::Node* right = row->getChildByName("imgLockRight");
     if (right) right->runAction(engine::MoveBy::create(1.5f, engine::Vec2(380, 0)));
     if (!left) return;
+    // The tutorial's first release ends in step 3: no other dialog may open
+    // while the doors slide, or step 3 would cover it.
+    if (!store->getBoolForKey("tutorial_end", false)) expectTutorialStep();
     left->runAction(engine::Sequence::create({
         engine::MoveBy::create(1.5f, engine::Vec2(-380, 0)),
         engine::CallFunc::create([this] {

@@ -326,6 +326,52 @@ TEST_F(TutorialGapTest, ADialogDisplacedFromTheSlotStillClosesItself) {
     EXPECT_EQ(dialogs(), 1);
 }
 
+TEST_F(TutorialGapTest, AYesNoDialogUnderATutorialDialogAnswersForItself) {
+    // A step that a game event opens does not close what is up; once its OK
+    // is tapped, Yes and No of the dialog beneath close their own dialog.
+    struct Case {
+        const char* dialog;
+        const char* button;
+    };
+    for (const Case& c : {Case{"fernLoopDialog", "btnNo"}, Case{"fernLoopDialog", "btnYes"},
+                          Case{"plumetDialog", "btnNo"}, Case{"plumetDialog", "btnYes"},
+                          Case{"reincarnationDialog", "btnNo"}, Case{"reincarnationDialog", "btnYes"}}) {
+        SCOPED_TRACE(testing::Message() << c.dialog << " " << c.button);
+        store()->setIntegerForKey("tutorial_progress", 3);
+        store()->setStringForKey("tap_count", "0");
+        store()->setIntegerForKey("reincarnation", 0);
+        store()->flush();
+        home = runHome();
+        const std::string name = c.dialog;
+        if (name == "fernLoopDialog") home->createFernLoopDialog("maker");
+        if (name == "plumetDialog") home->createPlumetDialog("earlier");
+        if (name == "reincarnationDialog") home->createReincarnationDialog("heading", "body", "warning");
+        run(0.2);
+        engine::Weak<engine::ui::Widget> beneath(home->dialog.get());
+        ASSERT_TRUE(beneath);
+        ASSERT_EQ(beneath->getName(), name);
+        auto* answer = dynamic_cast<engine::ui::Button*>(beneath->findByName(c.button));
+        ASSERT_NE(answer, nullptr);
+
+        home->createTutorialDialog(3);
+        run(0.2);
+        tap(home->btnOk.get());
+        run(0.2);
+        ASSERT_TRUE(beneath) << "the step leaves the dialog beneath it";
+        tap(answer);
+        run(0.2);
+        if (name == "reincarnationDialog" && std::string(c.button) == "btnYes") {
+            // The reset runs at once; the scene fades away with the dialog.
+            EXPECT_EQ(store()->getIntegerForKey("reincarnation", 0), 1);
+            continue;
+        }
+        EXPECT_FALSE(beneath) << "its own answer closes it";
+        EXPECT_EQ(dialogs(), 0);
+        tap(home->tapButton.get());
+        EXPECT_EQ(store()->getStringForKey("tap_count", ""), "1") << "the device takes taps again";
+    }
+}
+
 TEST_F(TutorialGapTest, TheRowAndThePromotionOpenOutsideTheGaps) {
     start(6);
     tap(home->btnOk.get());
