@@ -244,6 +244,9 @@ public:
     // that a later dialog has displaced from the slot only fades out and
     // goes, leaving the open one alone. Null: hideDialog().
     void hideDialogOf(engine::Node* member);
+    // The dialog (a child of this layer) that `member` is part of; null once
+    // that dialog is gone.
+    engine::Node* dialogOf(engine::Node* member) const;
     // The pay-with-points confirmation over the open dialog (tag 2006, z 16);
     // Yes posts `kind` 0.1 s after the tap. Kinds: "classEvolution",
     // "productionEvolution", "getItem", "getBoost", "defenseHeart",

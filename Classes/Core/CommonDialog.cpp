@@ -99,13 +99,18 @@ void Common::hideDialog() {
         engine::Sequence::create({engine::FadeOut::create(0.1f), engine::RemoveSelf::create(true)}));
 }
 
+engine::Node* Common::dialogOf(engine::Node* member) const {
+    engine::Node* own = member;
+    while (own && own->getParent() != this) own = own->getParent();
+    return own;
+}
+
 void Common::hideDialogOf(engine::Node* member) {
     if (!member) {
         hideDialog();
         return;
     }
-    engine::Node* own = member;
-    while (own && own->getParent() != this) own = own->getParent();
+    engine::Node* own = dialogOf(member);
     if (!own) return;  // its dialog is gone already
     if (own == dialog.get()) {
         hideDialog();

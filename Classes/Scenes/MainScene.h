@@ -143,7 +143,8 @@ private:
     void deviceTouchEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
     void stickerTouchEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
     void classRowTouchEvent(int classNo, bool tutorialRow, engine::ui::Widget::TouchEventType type);
-    void releaseTouchEvent(int classNo, int64_t price, engine::ui::Widget::TouchEventType type);
+    void releaseTouchEvent(int classNo, int64_t price, engine::ui::Widget::TouchEventType type,
+                           engine::Node* pressed = nullptr);
     void oneMoreTouchEvent(int classNo, engine::ui::Widget::TouchEventType type);
     void closeTouchEvent(engine::RefCounted* sender, engine::ui::Widget::TouchEventType type);
 

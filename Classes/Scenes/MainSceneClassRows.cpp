@@ -297,8 +297,8 @@ void MainScene::setLabelClassesDialog(int classNo, int, int count) {
         action = dynamic_cast<engine::ui::Button*>(panel->getChildByName("btnRelease"));
         title = dataText({"classes", "unknow"});
         if (action) {
-            action->addTouchEventListener([this, classNo, price](engine::RefCounted*, TouchType type) {
-                releaseTouchEvent(classNo, price, type);
+            action->addTouchEventListener([this, classNo, price](engine::RefCounted* sender, TouchType type) {
+                releaseTouchEvent(classNo, price, type, dynamic_cast<engine::Node*>(sender));
             });
             // The tutorial's first release: point at the button.
             if (!store->getBoolForKey("tutorial_end", false) &&
@@ -336,7 +336,7 @@ void MainScene::setLabelClassesDialog(int classNo, int, int count) {
     if (count >= 1) placeCountLabel(count);
 }
 
-void MainScene::releaseTouchEvent(int classNo, int64_t price, TouchType type) {
+void MainScene::releaseTouchEvent(int classNo, int64_t price, TouchType type, engine::Node* pressed) {
     if (type != TouchType::ENDED) return;
     if (dialogBusy) return;
     Sounds::playSE(21);
@@ -353,8 +353,9 @@ void MainScene::releaseTouchEvent(int classNo, int64_t price, TouchType type) {
     releasingClass = classNo;
     releaseAnimation();
 
-    // The dialog stays in the layer, hidden, until the next one replaces it.
-    if (engine::ui::Widget* root = dialog.get()) root->setVisible(false);
+    // The button's own dialog stays in the layer, hidden, until the next one
+    // replaces it; another in the slot is not this button's to hide.
+    if (engine::Node* own = pressed ? dialogOf(pressed) : dialog.get()) own->setVisible(false);
 
     setClassesLabelHead(classNo);
     updateFecundity();

@@ -104,6 +104,26 @@ TEST_F(HomeClassTest, ReleaseWithExactlyEnoughLove) {
     EXPECT_EQ(right->getPosition(), rightAt + engine::Vec2(380, 0));
 }
 
+TEST_F(HomeClassTest, TheReleaseButtonHidesItsOwnDialogNotTheSlots) {
+    // A step opened over the class dialog took the slot and has been
+    // answered; the release below then hides the class dialog it belongs to.
+    store()->setStringForKey("current_count", "100");
+    store()->flush();
+    start();
+    openDialog(1);
+    engine::Weak<engine::ui::Widget> classDialog(home->dialog.get());
+    engine::Node* release = home->btnAction.get();
+    ASSERT_TRUE(classDialog && release);
+    home->createTutorialDialog(3);
+    run(0.2);
+    ASSERT_NE(home->dialog.get(), classDialog.get());
+    tap(home->btnOk.get());
+    run(0.2);
+    tap(release);
+    EXPECT_EQ(store()->getIntegerForKey("class01_count", 0), 1);
+    EXPECT_TRUE(!classDialog || !classDialog->isVisible()) << "the class dialog goes";
+}
+
 TEST_F(HomeClassTest, RefusalShakesRedThenBlackAndClearsBusy) {
     store()->setStringForKey("current_count", "99");
     store()->flush();
