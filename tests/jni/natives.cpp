@@ -21,7 +21,8 @@ const char* const kRecorder = "jp/purumabecchi/test/Recorder";
 // A native that arrives before the game exists and before any frame, from
 // the Java thread that goes on calling: nothing of the engine has been used
 // yet in this process (ctest runs each test in its own; it also comes first
-// in the file), so this call is the first to reach the Director. The game thread is still the one that steps.
+// in the file), so this call is the first to reach the Director. The game
+// thread is still the one that steps.
 class NativesBeforeTheFirstFrame : public jvmtest::JvmTest {
 protected:
     void SetUp() override {
