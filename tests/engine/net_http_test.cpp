@@ -157,6 +157,37 @@ TEST_F(HttpTest, FailuresSayWhy) {
     }
 }
 
+TEST_F(HttpTest, AReplyOfExactlyTheLimitIsWholeAndOneByteMoreIsRefused) {
+    // Sizes below and well above one write of libcurl's (16 KB), so the
+    // limit also holds across the pieces of a body.
+    LoopbackServer server([](const std::string& head) {
+        const size_t size = std::stoul(head.substr(head.find('/') + 1));
+        return LoopbackServer::Reply{200, std::string(size, 'x')};
+    });
+    struct Case {
+        size_t size;
+        size_t cap;
+        bool whole;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{1, 0, false}, Case{300, 300, true}, Case{301, 300, false},
+                          Case{100000, 100000, true}, Case{100001, 100000, false}}) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.cap));
+        HttpRequest request = get(server.url("/" + std::to_string(c.size)));
+        request.maxResponseBytes = c.cap;
+        Outcome out;
+        HttpClient::getInstance()->send(request, record(out));
+        stepUntil(out.done);
+        ASSERT_TRUE(out.done);
+        EXPECT_EQ(out.response.succeeded, c.whole) << out.response.error;
+        if (c.whole) {
+            EXPECT_EQ(out.response.body.size(), c.size);
+        } else {
+            EXPECT_EQ(out.response.error, "reply larger than " + std::to_string(c.cap) + " bytes");
+            EXPECT_LE(out.response.body.size(), c.cap);
+        }
+    }
+}
+
 TEST_F(HttpTest, TimeOutEndsASlowTransfer) {
     LoopbackServer server([](const std::string&) { return LoopbackServer::Reply{200, "late", 3000}; });
     HttpClient* client = HttpClient::getInstance();

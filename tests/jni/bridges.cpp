@@ -174,9 +174,14 @@ TEST_F(BridgeTest, GettersGiveTheJavaResults) {
 }
 
 TEST_F(BridgeTest, FourByteCharactersSurviveBothWays) {
-    const std::string text = "\xF0\x9F\x98\x80\xF0\xA0\xAE\xB7ok";  // 😀𠮷ok
+    // 😀𠮷, 葛 with the variation selector U+E0100, U+10FFFD: lead bytes F0,
+    // F3 and F4.
+    const std::string text = "\xF0\x9F\x98\x80\xF0\xA0\xAE\xB7ok\xE8\x91\x9B\xF3\xA0\x84\x80\xF4\x8F\xBF\xBD";
     LocalNotification::show(text, 1, 2);
-    EXPECT_EQ(takeCalls(), "showLocalNotification(\"\\ud83d\\ude00\\ud842\\udfb7ok\", 1, 2)");
+    EXPECT_EQ(
+        takeCalls(),
+        "showLocalNotification(\"\\ud83d\\ude00\\ud842\\udfb7ok\\u845b\\udb40\\udd00\\udbff\\udffd\", 1, "
+        "2)");
     setResults(false, false, 0, text, std::string("a\0b", 3));
     EXPECT_EQ(AdPivot::getVersionNo(), text);
     EXPECT_EQ(AdPivot::getUniqueId(), std::string("a\0b", 3));
