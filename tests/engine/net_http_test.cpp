@@ -123,7 +123,7 @@ TEST_F(HttpTest, CredentialsGoAsBasicAuthAndNeverIntoALogLine) {
 TEST_F(HttpTest, FailuresSayWhy) {
     LoopbackServer server([](const std::string& head) {
         if (head.find("GET /missing") == 0) return LoopbackServer::Reply{404, "not here"};
-        if (head.find("GET /hangup") == 0) return LoopbackServer::Reply{-1, ""};
+        if (head.find("GET /cut") == 0) return LoopbackServer::Reply{200, std::string(300, 'x'), 0, 100};
         return LoopbackServer::Reply{200, std::string(300, 'x')};
     });
     struct Case {
@@ -136,7 +136,7 @@ TEST_F(HttpTest, FailuresSayWhy) {
     const std::vector<Case> cases = {
         {server.url("/missing"), 1 << 20, 404, "not here", "HTTP status 404"},
         {"http://127.0.0.1:" + std::to_string(closedPort()) + "/", 1 << 20, 0, "", "connect"},
-        {server.url("/hangup"), 1 << 20, 0, "", "Empty reply"},
+        {server.url("/cut"), 1 << 20, 200, "", "transfer closed"},
         {server.url("/big"), 100, 200, "", "reply larger than 100 bytes"},
         {"file:///etc/passwd", 1 << 20, 0, "", "Protocol"},
         {"not a url", 1 << 20, 0, "", ""},
