@@ -110,6 +110,9 @@ void Session::foreground() {
 
 void Session::away(int64_t seconds) { engine::Clock::advance(seconds); }
 
-void Session::flushSave() { engine::UserDefault::getInstance()->flush(); }
+void Session::flushSave() {
+    engine::UserDefault::getInstance()->flush();
+    engine::UserDefault::getInstance()->checkpoint();
+}
 
 }  // namespace host

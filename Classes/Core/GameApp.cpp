@@ -165,6 +165,9 @@ void GameApp::applicationDidEnterBackground() {
     for (int i = 1; i <= kRaidSlots; ++i)
         store->setIntegerForKey(slotKey("raid_notice_time_%02d", i), noticeTimes[i - 1]);
     store->flush();
+    // The frame loop has stopped: the write-ahead log is folded into the save
+    // and truncated now, while no flush waits for it.
+    store->checkpoint();
 
     engine::log("ローカル通知予約");
     LocalNotification::show(kDailyText, getHourTime(20), kDailyId);

@@ -11,10 +11,11 @@ namespace {
 
 #if ENGINE_WITH_JVM
 // Observers of the notifications are scene code, so the call runs on the game
-// thread: at once when it comes on it, else at the game thread's next step.
-// Before a game runs in this process (the library loaded by a JVM that has
-// not started it yet) every call waits for the game's first step: the thread
-// that happens to touch the engine first is not the game thread.
+// thread, the one that steps the frame loop: at once when it comes on it,
+// else at its next step. Before a game runs in this process (the library
+// loaded by a JVM that has not started it yet) every call waits for the
+// game's first step. No thread is the game thread before it has stepped, so
+// a Java thread that calls first, and goes on calling, never becomes it.
 void onGameThread(const char* name, void (*fn)()) {
     engine::Director* director = engine::Director::getInstance();
     const bool running = engine::Application::getInstance() != nullptr;

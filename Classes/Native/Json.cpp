@@ -23,33 +23,6 @@ const Json::object& emptyObject() {
     return *value;
 }
 
-// The deepest nesting of lists and maps, strings skipped; stops counting
-// once past the limit.
-int nestingDepth(const std::string& text, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > deepest) deepest = depth;
-            if (deepest > limit) return deepest;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 Json fromNlohmann(const nlohmann::json& j) {
     switch (j.type()) {
         case nlohmann::json::value_t::boolean:
@@ -119,11 +92,22 @@ Json::Json(const object& values) : type_(Type::OBJECT), object_(std::make_shared
 
 Json Json::parse(const std::string& text, std::string& err) {
     err.clear();
-    if (nestingDepth(text, kMaxDepth) > kMaxDepth) {
+    // nlohmann's parser keeps its nesting on the heap, but the conversion
+    // into Json, dump() and a Json's destruction recurse once per level. The
+    // parser's callback sees the depth of each list and map as it opens and
+    // refuses one past kMaxDepth before it is built.
+    using Event = nlohmann::json::parse_event_t;
+    bool tooDeep = false;
+    const nlohmann::json::parser_callback_t limitDepth = [&tooDeep](int depth, Event event, nlohmann::json&) {
+        if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    nlohmann::json doc = nlohmann::json::parse(text, limitDepth, false);
+    if (tooDeep) {
         err = "exceeded maximum nesting depth";
         return Json();
     }
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         err = "not JSON";
         return Json();

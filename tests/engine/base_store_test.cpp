@@ -590,6 +590,23 @@ TEST_F(StoreTest, CheckpointFoldsTheLogIntoTheDatabase) {
     EXPECT_EQ(reopen()->getIntegerForKey("tick"), 1000);
 }
 
+TEST_F(StoreTest, CheckpointTruncatesTheLogWhileTheWorkerIsFoldingIt) {
+    // Each round grows the log past the worker's threshold, so its passive
+    // pass is starting or running when the app's checkpoint comes.
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 1200; ++i) {
+            ud()->setIntegerForKey("tick", round * 10000 + i);
+            ud()->flush();
+        }
+        engine::LogCapture capture;
+        ud()->checkpoint();
+        EXPECT_EQ(fileSize(file_ + "-wal"), 0);
+        EXPECT_FALSE(capture.contains("checkpoint failed"));
+    }
+    EXPECT_EQ(reopen()->getIntegerForKey("tick"), 19 * 10000 + 1199);
+}
+
 TEST_F(StoreTest, BackToBackFlushesKeepTheLogBounded) {
     // Without a working checkpoint the log would reach about 50 MB here.
     off_t largest = 0;

@@ -41,6 +41,21 @@ TEST(Utf16Encode, PairsAndLoneSurrogates) {
     EXPECT_EQ(utf16ToUtf8(u"\U0001F600\u3042a"),
               "\xF0\x9F\x98\x80\xE3\x81\x82"
               "a");
+    // Every lead byte of the four-byte forms, F0 to F4: the planes above
+    // U+3FFFF (a kanji variation selector such as U+E0100) need more than
+    // the lowest bits of the lead.
+    struct Case {
+        std::u16string utf16;
+        std::string utf8;
+    };
+    for (const Case& c :
+         {Case{u"\U00010000", "\xF0\x90\x80\x80"}, Case{u"\U0003FFFF", "\xF0\xBF\xBF\xBF"},
+          Case{u"\U00040000", "\xF1\x80\x80\x80"}, Case{u"\U000BFFFF", "\xF2\xBF\xBF\xBF"},
+          Case{u"\u845B\U000E0100", "\xE8\x91\x9B\xF3\xA0\x84\x80"}, Case{u"\U000FFFFF", "\xF3\xBF\xBF\xBF"},
+          Case{u"\U00100000", "\xF4\x80\x80\x80"}, Case{u"\U0010FFFF", "\xF4\x8F\xBF\xBF"}}) {
+        EXPECT_EQ(utf16ToUtf8(c.utf16), c.utf8);
+        EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16);
+    }
     EXPECT_EQ(utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
     EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xDC00), char16_t(0xD800)}), "\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xD83D), u'x'}), "\xEF\xBF\xBDx");

@@ -1,10 +1,6 @@
 // No completion runs after the client shuts down, even when the shutdown
 // comes from inside a completion with others already queued.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -13,23 +9,14 @@
 
 #include "engine/director.h"
 #include "engine/http_client.h"
+#include "loopback_server.h"
 
 using namespace engine;
 
 namespace {
 
-// A loopback port that nothing listens on: every transfer fails at once.
-int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+// Nothing listens there: every transfer fails at once.
+using test_support::closedPort;
 
 class NetContractTest : public ::testing::Test {
 protected:

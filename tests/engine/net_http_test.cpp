@@ -123,7 +123,7 @@ TEST_F(HttpTest, CredentialsGoAsBasicAuthAndNeverIntoALogLine) {
 TEST_F(HttpTest, FailuresSayWhy) {
     LoopbackServer server([](const std::string& head) {
         if (head.find("GET /missing") == 0) return LoopbackServer::Reply{404, "not here"};
-        if (head.find("GET /hangup") == 0) return LoopbackServer::Reply{-1, ""};
+        if (head.find("GET /cut") == 0) return LoopbackServer::Reply{200, std::string(300, 'x'), 0, 100};
         return LoopbackServer::Reply{200, std::string(300, 'x')};
     });
     struct Case {
@@ -136,7 +136,7 @@ TEST_F(HttpTest, FailuresSayWhy) {
     const std::vector<Case> cases = {
         {server.url("/missing"), 1 << 20, 404, "not here", "HTTP status 404"},
         {"http://127.0.0.1:" + std::to_string(closedPort()) + "/", 1 << 20, 0, "", "connect"},
-        {server.url("/hangup"), 1 << 20, 0, "", "Empty reply"},
+        {server.url("/cut"), 1 << 20, 200, "", "transfer closed"},
         {server.url("/big"), 100, 200, "", "reply larger than 100 bytes"},
         {"file:///etc/passwd", 1 << 20, 0, "", "Protocol"},
         {"not a url", 1 << 20, 0, "", ""},
@@ -154,6 +154,37 @@ TEST_F(HttpTest, FailuresSayWhy) {
         EXPECT_EQ(out.response.body.substr(0, c.body.size()), c.body);
         EXPECT_FALSE(out.response.error.empty());
         EXPECT_NE(out.response.error.find(c.error), std::string::npos) << out.response.error;
+    }
+}
+
+TEST_F(HttpTest, AReplyOfExactlyTheLimitIsWholeAndOneByteMoreIsRefused) {
+    // Sizes below and well above one write of libcurl's (16 KB), so the
+    // limit also holds across the pieces of a body.
+    LoopbackServer server([](const std::string& head) {
+        const size_t size = std::stoul(head.substr(head.find('/') + 1));
+        return LoopbackServer::Reply{200, std::string(size, 'x')};
+    });
+    struct Case {
+        size_t size;
+        size_t cap;
+        bool whole;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{1, 0, false}, Case{300, 300, true}, Case{301, 300, false},
+                          Case{100000, 100000, true}, Case{100001, 100000, false}}) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.cap));
+        HttpRequest request = get(server.url("/" + std::to_string(c.size)));
+        request.maxResponseBytes = c.cap;
+        Outcome out;
+        HttpClient::getInstance()->send(request, record(out));
+        stepUntil(out.done);
+        ASSERT_TRUE(out.done);
+        EXPECT_EQ(out.response.succeeded, c.whole) << out.response.error;
+        if (c.whole) {
+            EXPECT_EQ(out.response.body.size(), c.size);
+        } else {
+            EXPECT_EQ(out.response.error, "reply larger than " + std::to_string(c.cap) + " bytes");
+            EXPECT_LE(out.response.body.size(), c.cap);
+        }
     }
 }
 

@@ -27,7 +27,7 @@ using test_support::closedPort;
 using test_support::LoopbackServer;
 
 // The ad server's replies say they are JSON.
-const char kJsonHeader[] = "Content-Type: application/json\r\n";
+const char kJsonType[] = "application/json";
 
 std::vector<int> g_statuses;
 void recordStatus(int status) { g_statuses.push_back(status); }
@@ -66,12 +66,12 @@ protected:
         }
     }
     // Loads one reply with that body from a fresh server.
-    static int loadReply(const std::string& body, int httpStatus = 200) {
+    static int loadReply(const std::string& body, int httpStatus = 200, long cutAfter = -1) {
         LoopbackServer server(
             [&](const std::string&) {
-                return LoopbackServer::Reply{httpStatus, body};
+                return LoopbackServer::Reply{httpStatus, body, 0, cutAfter};
             },
-            kJsonHeader);
+            kJsonType);
         load(server.host());
         return g_statuses.empty() ? -1 : g_statuses.back();
     }
@@ -82,7 +82,7 @@ TEST_F(AdPivotTest, RequestNamesTheInstallWithEncodedValuesAndCredentials) {
         [](const std::string&) {
             return LoopbackServer::Reply{200, R"({"status":401})"};
         },
-        kJsonHeader);
+        kJsonType);
     engine::LogCapture log;
     load(server.host(), "s3cr:t@x");
     ASSERT_EQ(server.heads().size(), 1u);
@@ -101,16 +101,43 @@ TEST_F(AdPivotTest, RequestNamesTheInstallWithEncodedValuesAndCredentials) {
     EXPECT_EQ(countLines(log, "s3cr"), 0);
     EXPECT_EQ(g_statuses, std::vector<int>{401});
 
-    // Outside text cannot add parameters or change the path; the password is
-    // never part of the address.
+    EXPECT_EQ(AdPivot::requestUrl("id", "1", true),
+              "http://adpivot@" + server.host() +
+                  "/adPivot/Applications/getInfo?unique_id=id&platform_id=2&version_no=1");
+}
+
+TEST_F(AdPivotTest, QueryValuesAreEscapedAsTheServerReadsThem) {
+    // Every byte but letters, digits and "-._~" as %XX in capitals: outside
+    // text cannot add parameters or change the path, and the server decodes
+    // each value back to the text sent.
+    struct Case {
+        std::string text;
+        const char* escaped;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a b", "a%20b"},
+        {"1.0+x", "1.0%2Bx"},
+        {"&platform_id=9", "%26platform_id%3D9"},
+        {"/../?#", "%2F..%2F%3F%23"},
+        {"100%", "100%25"},
+        {"!*'();:@$,[]", "%21%2A%27%28%29%3B%3A%40%24%2C%5B%5D"},
+        {"é葛\xF3\xA0\x84\x80", "%C3%A9%E8%91%9B%F3%A0%84%80"},
+        {std::string("a\0b\r\n", 5), "a%00b%0D%0A"},
+        {"\x7F\xFF", "%7F%FF"},
+    };
     AdPivot::setServer("ads.example", "pw");
-    EXPECT_EQ(AdPivot::requestUrl("a b&platform_id=9/é", "1.0+x#y?"),
-              "http://ads.example/adPivot/Applications/"
-              "getInfo?unique_id=a%20b%26platform_id%3D9%2F%C3%A9"
-              "&platform_id=2&version_no=1.0%2Bx%23y%3F");
-    EXPECT_EQ(
-        AdPivot::requestUrl("id", "1", true),
-        "http://adpivot@ads.example/adPivot/Applications/getInfo?unique_id=id&platform_id=2&version_no=1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.escaped);
+        EXPECT_EQ(AdPivot::requestUrl(c.text, "1"),
+                  std::string("http://ads.example/adPivot/Applications/getInfo?unique_id=") + c.escaped +
+                      "&platform_id=2&version_no=1");
+        EXPECT_EQ(AdPivot::requestUrl("id", c.text),
+                  std::string("http://ads.example/adPivot/Applications/getInfo?unique_id=id&platform_id=2"
+                              "&version_no=") +
+                      c.escaped);
+    }
 }
 
 TEST_F(AdPivotTest, StatusesDecideWhetherThePlanIsStored) {
@@ -263,13 +290,18 @@ TEST_F(AdPivotTest, FailedTransfersGive601) {
         EXPECT_EQ(loadReply(R"({"status":200,"3":[{"ad_network_id":"1","frequency":"1"}]})", 500), 601);
     }
     {
-        SCOPED_TRACE("larger than the cap");
-        std::string big = R"({"status":200,"pad":")" + std::string(AdPivot::kMaxReplyBytes, 'x') + "\"}";
-        EXPECT_EQ(loadReply(big), 601);
+        SCOPED_TRACE("one byte over the cap");
+        // A plan padded to exactly the cap is read; one byte more is not.
+        const std::string plan = R"({"status":200,"3":[{"ad_network_id":"1","frequency":"1"}]})";
+        const std::string whole = plan + std::string(AdPivot::kMaxReplyBytes - plan.size(), ' ');
+        EXPECT_EQ(loadReply(whole), 200);
+        EXPECT_EQ(AdPivot::getAdNetwork("3", 0), 1);
+        AdPivot::clearPlan();
+        EXPECT_EQ(loadReply(whole + " "), 601);
     }
     {
-        SCOPED_TRACE("hang-up");
-        EXPECT_EQ(loadReply("", -1), 601);
+        SCOPED_TRACE("cut short");
+        EXPECT_EQ(loadReply(R"({"status":200,"3":[{"ad_network_id":"1","frequency":"1"}]})", 200, 20), 601);
     }
     {
         SCOPED_TRACE("refused");
@@ -305,7 +337,7 @@ TEST_F(AdPivotTest, ServerSettingsComeFromTheEnvironmentWithNoneBuiltIn) {
         [](const std::string&) {
             return LoopbackServer::Reply{200, R"({"status":401})"};
         },
-        kJsonHeader);
+        kJsonType);
     AdPivot::resetServer();
     ::unsetenv("ADPIVOT_HOST");
     ::unsetenv("ADPIVOT_PASSWORD");
@@ -434,6 +466,10 @@ TEST(JsonTest, Json11Semantics) {
     EXPECT_TRUE(Json::parse(std::string(limit, '[') + std::string(limit, ']'), err).is_array());
     EXPECT_TRUE(Json::parse(std::string(limit + 1, '[') + std::string(limit + 1, ']'), err).is_null());
     EXPECT_TRUE(Json::parse(std::string(100000, '['), err).is_null());
+    EXPECT_TRUE(Json::parse(std::string(100000, '[') + std::string(100000, ']'), err).is_null());
+    EXPECT_EQ(err, "exceeded maximum nesting depth");
+    EXPECT_TRUE(
+        Json::parse("{\"a\":" + std::string(limit, '[') + std::string(limit, ']') + "}", err).is_null());
     // Brackets inside texts do not count.
     EXPECT_TRUE(Json::parse("\"" + std::string(1000, '[') + "\"", err).is_string());
 }

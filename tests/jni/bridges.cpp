@@ -17,10 +17,13 @@
 #include "Native/LocalNotification.h"
 #include "Native/OpenUrl.h"
 #include "Native/Unity.h"
+#include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/http_client.h"
 #include "engine/log.h"
 #include "engine/user_default.h"
 #include "jvm_test.h"
+#include "loopback_server.h"
 
 namespace {
 
@@ -174,12 +177,56 @@ TEST_F(BridgeTest, GettersGiveTheJavaResults) {
 }
 
 TEST_F(BridgeTest, FourByteCharactersSurviveBothWays) {
-    const std::string text = "\xF0\x9F\x98\x80\xF0\xA0\xAE\xB7ok";  // 😀𠮷ok
+    // 😀𠮷, 葛 with the variation selector U+E0100, U+10FFFD: lead bytes F0,
+    // F3 and F4.
+    const std::string text = "\xF0\x9F\x98\x80\xF0\xA0\xAE\xB7ok\xE8\x91\x9B\xF3\xA0\x84\x80\xF4\x8F\xBF\xBD";
     LocalNotification::show(text, 1, 2);
-    EXPECT_EQ(takeCalls(), "showLocalNotification(\"\\ud83d\\ude00\\ud842\\udfb7ok\", 1, 2)");
+    EXPECT_EQ(
+        takeCalls(),
+        "showLocalNotification(\"\\ud83d\\ude00\\ud842\\udfb7ok\\u845b\\udb40\\udd00\\udbff\\udffd\", 1, "
+        "2)");
     setResults(false, false, 0, text, std::string("a\0b", 3));
     EXPECT_EQ(AdPivot::getVersionNo(), text);
     EXPECT_EQ(AdPivot::getUniqueId(), std::string("a\0b", 3));
+}
+
+// The install's texts from Java reach the ad server as they were, whatever
+// they hold: escaped in the address, decoded by the server.
+TEST_F(BridgeTest, TheAdRequestCarriesTheJavaTextsToTheServer) {
+    for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);
+    test_support::LoopbackServer server(
+        [](const std::string&) {
+            return test_support::LoopbackServer::Reply{200, R"({"status":401})"};
+        },
+        "application/json");
+    const std::string version = "1.0+beta #2&platform_id=9";
+    const std::string id = "a b/c?d=é葛\xF3\xA0\x84\x80%41";
+    setResults(false, false, 0, version, id);
+    AdPivot::setServer(server.host(), "pw");
+    static int status = 0;
+    status = 0;
+    AdPivot::loadAdPivot([](int s) { status = s; });
+    for (int i = 0; i < 500 && status == 0; ++i) {
+        engine::Director::getInstance()->step(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(status, 401);
+    ASSERT_EQ(server.heads().size(), 1u);
+    EXPECT_EQ(server.heads()[0].rfind(
+                  "GET /adPivot/Applications/getInfo?unique_id=a%20b%2Fc%3Fd%3D%C3%A9%E8%91%9B"
+                  "%F3%A0%84%80%2541&platform_id=2&version_no=1.0%2Bbeta%20%232%26platform_id%3D9"
+                  " HTTP/1.1\r\n",
+                  0),
+              0u)
+        << server.heads()[0];
+    const httplib::Params query = server.queries()[0];
+    EXPECT_EQ(query.size(), 3u);
+    EXPECT_EQ(query.find("unique_id")->second, id);
+    EXPECT_EQ(query.find("platform_id")->second, "2");
+    EXPECT_EQ(query.find("version_no")->second, version);
+    engine::HttpClient::destroyInstance();
+    AdPivot::resetServer();
+    takeCalls();
 }
 
 TEST_F(BridgeTest, InvalidUtf8ArrivesAsReplacementCharacters) {

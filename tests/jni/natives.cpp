@@ -18,6 +18,61 @@ namespace {
 
 const char* const kRecorder = "jp/purumabecchi/test/Recorder";
 
+// A native that arrives before the game exists and before any frame, from
+// the Java thread that goes on calling: nothing of the engine has been used
+// yet in this process (ctest runs each test in its own; it also comes first
+// in the file), so this call is the first to reach the Director. The game
+// thread is still the one that steps.
+class NativesBeforeTheFirstFrame : public jvmtest::JvmTest {
+protected:
+    void SetUp() override {
+        jvmtest::JvmTest::SetUp();
+        javaclasses::setHostActivity(kRecorder);
+        auto* centre = engine::NotificationCenter::getInstance();
+        for (const char* name : {"startShareBoost", "sim_main_menu_prepare_Ad"})
+            centre->addObserver(
+                this,
+                [this, name](engine::RefCounted*) {
+                    posts.push_back(name);
+                    threads.push_back(std::this_thread::get_id());
+                },
+                name);
+    }
+    void TearDown() override {
+        engine::NotificationCenter::getInstance()->removeAllObservers(this);
+        jvmtest::JvmTest::TearDown();
+    }
+
+    std::vector<std::string> posts;
+    std::vector<std::thread::id> threads;
+};
+
+TEST_F(NativesBeforeTheFirstFrame, CallsFromAJavaThreadWaitForTheFirstFrameInTheirOrder) {
+    ASSERT_TRUE(registerGameNatives());
+    engine::LogCapture log;
+    ASSERT_TRUE(engine::jni::callStaticVoid(kRecorder, "fireOnWorker", "(I)V", {int32_t(0)}));
+    auto* director = engine::Director::getInstance();
+    if (director->getFrameCount() != 0) GTEST_SKIP() << "needs a process of its own (ctest gives it one)";
+    EXPECT_TRUE(log.contains("the game is not running yet"));
+
+    // The game comes to exist; a second call from the same Java thread
+    // before the first frame waits too.
+    jvmtest::RunningGame game;
+    ASSERT_TRUE(engine::jni::callStaticVoid(kRecorder, "fireOnWorker", "(I)V", {int32_t(1)}));
+    EXPECT_TRUE(posts.empty());
+
+    director->step(1.f / 60);
+    EXPECT_EQ(posts, (std::vector<std::string>{"startShareBoost", "sim_main_menu_prepare_Ad"}));
+    EXPECT_EQ(threads, std::vector<std::thread::id>(2, std::this_thread::get_id()));
+
+    // Once frames run, the worker is still not the game thread.
+    ASSERT_TRUE(engine::jni::callStaticVoid(kRecorder, "fireOnWorker", "(I)V", {int32_t(0)}));
+    EXPECT_EQ(posts.size(), 2u);
+    director->step(1.f / 60);
+    EXPECT_EQ(posts.size(), 3u);
+    EXPECT_EQ(threads.back(), std::this_thread::get_id());
+}
+
 class NativesTest : public jvmtest::NativePostsTest {
 protected:
     void SetUp() override {

@@ -59,6 +59,11 @@ using HttpCompletion = std::function<void(const HttpResponse& response)>;
 // host left out.
 std::string urlWithoutCredentials(const std::string& url);
 
+// A value made safe for a query or a path segment by libcurl's escaping:
+// every byte but letters, digits and "-._~" becomes %XX (capital hex), so it
+// cannot add parameters or change the path. Any thread.
+std::string urlEscape(const std::string& value);
+
 class HttpClient {
 public:
     static HttpClient* getInstance();

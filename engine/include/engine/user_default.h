@@ -7,7 +7,8 @@
 // Keys and values reach SQLite only as bound parameters.
 // The WAL checkpoint never runs inside a flush: a worker thread on its own
 // connection checkpoints passively once the log grows, and checkpoint() lets
-// the app fold and truncate it at background. Only flushes that come back to
+// the app fold and truncate it at background and at quit (it waits for a
+// pass of the worker that is running). Only flushes that come back to
 // back (headless runs) can outpace the worker; then one flush in a few
 // thousand waits briefly for it so that the log stays bounded.
 //
@@ -67,7 +68,8 @@ public:
     std::vector<std::string> keys() const;
     std::map<std::string, std::string> allValues() const;
 
-    // Folds the WAL into the database (call at background; may take ms).
+    // Folds the WAL into the database and truncates it (call at background
+    // and at quit; may take ms).
     void checkpoint();
 
     // The database file (also while it cannot be written).

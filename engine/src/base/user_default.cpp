@@ -183,6 +183,9 @@ struct UserDefault::Impl {
     std::condition_variable passDone;
     std::atomic<bool> checkpointWanted{false};
     std::atomic<int> walFrames{0};
+    // Held by each checkpoint, the worker's and the app's: SQLite lets one
+    // run at a time and refuses a second at once instead of waiting.
+    std::mutex checkpointMutex;
     uint64_t passRequested = 0;  // under workerMutex
     uint64_t passCompleted = 0;  // under workerMutex
     int checkpointFrames = 1000;
@@ -535,6 +538,7 @@ void UserDefault::Impl::waitForPass() {
 
 void UserDefault::Impl::checkpointNow() {
     if (!db) return;
+    std::lock_guard<std::mutex> lock(checkpointMutex);
     int logFrames = 0, done = 0;
     int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &done);
     if (rc == SQLITE_BUSY)
@@ -586,6 +590,7 @@ void UserDefault::Impl::workerLoop() {
         }
         if (conn) {
             // Passive: copies what it can and never blocks the writer.
+            std::lock_guard<std::mutex> lock(checkpointMutex);
             int rc = sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             if (rc != SQLITE_OK && rc != SQLITE_BUSY)
                 logOnce(format("UserDefault: background checkpoint failed (%s)", sqlite3_errmsg(conn)));

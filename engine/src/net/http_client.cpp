@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -65,6 +66,23 @@ std::string urlWithoutCredentials(const std::string& url) {
     const size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
     if (at == std::string::npos || at < start) return url;
     return url.substr(0, start) + url.substr(at + 1);
+}
+
+std::string urlEscape(const std::string& value) {
+    if (value.empty()) return value;  // a length of 0 would have libcurl measure a C string
+    if (value.size() > static_cast<size_t>(INT_MAX)) {
+        log("urlEscape: a value of %zu bytes is too long", value.size());
+        return std::string();
+    }
+    // The handle is not used (libcurl 7.82 and later).
+    char* escaped = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
+    if (!escaped) {
+        log("urlEscape: libcurl cannot escape a value of %zu bytes", value.size());
+        return std::string();
+    }
+    std::string out(escaped);
+    curl_free(escaped);
+    return out;
 }
 
 struct HttpClient::Impl {

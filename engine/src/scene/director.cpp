@@ -13,7 +13,9 @@ Director* Director::getInstance() {
     return instance;
 }
 
-Director::Director() : gameThread_(std::this_thread::get_id()) {}
+// No thread is the game thread until one steps: the thread that happens to
+// make the Director first (a native call from Java, say) is not it.
+Director::Director() : gameThread_(std::thread::id()) {}
 
 void Director::step(float seconds) {
     if (!std::isfinite(seconds) || seconds < 0.f) {

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         [&reply](const std::string&) {
             return test_support::LoopbackServer::Reply{200, reply};
         },
-        "Content-Type: application/json\r\n");
+        "application/json");
     ::setenv("ADPIVOT_HOST", server.host().c_str(), 1);
     ::setenv("ADPIVOT_PASSWORD", "e2eTest1", 1);
     for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);

@@ -2,6 +2,8 @@ package jp.purumabecchi.test;
 
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
 
 /**
  * Carries every Java method the bridges call, with its exact signature, and
@@ -16,6 +18,12 @@ public class Recorder {
     private static int apiLevel;
     private static String version = "";
     private static String uniqueId = "";
+    // One long-lived Java thread, as a phone's UI thread is.
+    private static final ExecutorService worker = Executors.newSingleThreadExecutor(r -> {
+        Thread t = new Thread(r, "test-worker");
+        t.setDaemon(true);
+        return t;
+    });
 
     public static native void postShareNotification();
 
@@ -42,6 +50,11 @@ public class Recorder {
         Thread t = new Thread(() -> fireHere(which), "test-ui");
         t.start();
         t.join();
+    }
+
+    /** The same on the one worker thread: every call comes from the same Java thread. */
+    public static void fireOnWorker(int which) throws Exception {
+        worker.submit(() -> fireHere(which)).get();
     }
 
     public static void fireHere(int which) {
