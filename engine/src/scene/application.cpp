@@ -1,11 +1,14 @@
 #include "engine/application.h"
 
+#include <atomic>
+
 #include "engine/log.h"
 
 namespace engine {
 
 namespace {
-Application* g_application = nullptr;
+// Atomic: the natives ask from Java threads whether a game runs yet.
+std::atomic<Application*> g_application{nullptr};
 }
 
 Application::Application() {
@@ -14,9 +17,10 @@ Application::Application() {
 }
 
 Application::~Application() {
-    if (g_application == this) g_application = nullptr;
+    Application* self = this;
+    g_application.compare_exchange_strong(self, nullptr);
 }
 
-Application* Application::getInstance() { return g_application; }
+Application* Application::getInstance() { return g_application.load(); }
 
 }  // namespace engine
