@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
+#include <ostream>
+#include <string>
 
 #include "Core/GameManager.h"
 #include "engine/audio_engine.h"
 #include "engine/clock.h"
 #include "engine/director.h"
+#include "engine/gl_view.h"
 #include "engine/label.h"
 #include "engine/user_default.h"
 #include "options.h"
@@ -124,26 +127,79 @@ std::string cmdSave(Session& s, const Args& a) {
     return "";
 }
 
+// As the node lines write numbers: at most two decimals, no trailing zeros.
+std::string treeNumber(float v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+    std::string t = buf;
+    if (t.find('.') != std::string::npos) {
+        while (t.back() == '0') t.pop_back();
+        if (t.back() == '.') t.pop_back();
+    }
+    if (t == "-0") t = "0";
+    return t;
+}
+
+// The text part that a node line ends with (as Node::describe writes it).
+std::string textSuffix(const engine::Node& n) {
+    const std::string text = n.getDescriptionText();
+    if (text.empty()) return std::string();
+    std::string out = " text=\"";
+    for (char ch : text) {
+        if (ch == '\n') {
+            out += "\\n";
+        } else {
+            if (ch == '"' || ch == '\\') out.push_back('\\');
+            out.push_back(ch);
+        }
+    }
+    out.push_back('"');
+    return out;
+}
+
+// The node's content rectangle in window pixels, y up from the frame's bottom
+// edge: through the node's world transform, then onto the view's viewport as
+// the renderer draws it.
+engine::Rect windowBox(const engine::Node& n, const engine::GLView* view) {
+    const engine::Size size = n.getContentSize();
+    const engine::Rect world =
+        n.getNodeToWorldTransform().applyToRect(engine::Rect(0.f, 0.f, size.width, size.height));
+    if (!view) return world;
+    const engine::Rect vp = view->getViewPortRect();
+    const float sx = view->getScaleX(), sy = view->getScaleY();
+    return engine::Rect(vp.origin.x + world.origin.x * sx, vp.origin.y + world.origin.y * sy,
+                        world.size.width * sx, world.size.height * sy);
+}
+
+void printTree(std::ostream& out, const engine::Node& n, int depth, const engine::GLView* view) {
+    std::string line = n.describe();
+    const std::string suffix = textSuffix(n);
+    size_t at = line.size();
+    if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+        at = line.size() - suffix.size();
+    const engine::Rect box = windowBox(n, view);
+    const std::string boxText = " box=(" + treeNumber(box.origin.x) + "," + treeNumber(box.origin.y) + "," +
+                                treeNumber(box.size.width) + "," + treeNumber(box.size.height) + ")";
+    std::string breaks;
+    auto* label = dynamic_cast<const engine::Label*>(&n);
+    if (label && !label->getWrapBreaks().empty()) {
+        breaks = " breaks=(";
+        for (int b : label->getWrapBreaks()) breaks += (breaks.back() == '(' ? "" : ",") + std::to_string(b);
+        breaks += ")";
+    }
+    line.insert(at, boxText + breaks);
+    out << std::string(static_cast<size_t>(depth) * 2, ' ') << line << '\n';
+    for (const auto& child : n.getChildren()) printTree(out, *child, depth + 1, view);
+}
+
 std::string cmdTree(Session& s, const Args&) {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* scene = director->getRunningScene();
     if (!scene) {
         s.out() << "(no scene)\n";
         return "";
     }
-    std::function<void(const engine::Node*, int)> walk = [&](const engine::Node* n, int depth) {
-        std::string line = n->describe();
-        auto* label = dynamic_cast<const engine::Label*>(n);
-        if (label && !label->getWrapBreaks().empty()) {
-            std::string breaks = " breaks=(";
-            for (int b : label->getWrapBreaks())
-                breaks += (breaks.back() == '(' ? "" : ",") + std::to_string(b);
-            const size_t text = line.find(" text=", line.find(" pos=("));  // the text stays last
-            line.insert(text == std::string::npos ? line.size() : text, breaks + ")");
-        }
-        s.out() << std::string(size_t(depth) * 2, ' ') << line << '\n';
-        for (const auto& c : n->getChildren()) walk(c.get(), depth + 1);
-    };
-    walk(scene, 0);
+    printTree(s.out(), *scene, 0, director->getOpenGLView());
     return "";
 }
 

@@ -424,7 +424,11 @@ def is_half_width(ch):
     return ord(ch) < 0x7F or 0xFF61 <= ord(ch) <= 0xFF9F
 
 
-def write_font(rel, face, size, line_height, chars):
+def write_font(rel, face, size, line_height, chars, narrow="", centred=False):
+    """A BMFont of square full-width cells of `size` and half-width ones of
+    half of it; the characters of `narrow` are set at half width too. With
+    `centred` each glyph box sits in the middle of its line, else on a
+    baseline near the line's top."""
     full, half = size, size // 2
     cell = size + 2
     cols = 2048 // cell
@@ -433,12 +437,16 @@ def write_font(rel, face, size, line_height, chars):
     while H < rows * cell:
         H *= 2
     canvas = Canvas(W, H)
-    base = int(round(size * 1.05))
-    yoff = base - size  # the glyph box stands on the baseline
+    if centred:
+        yoff = (line_height - size) // 2
+        base = yoff + size
+    else:
+        base = int(round(size * 1.05))
+        yoff = base - size  # the glyph box stands on the baseline
     lines = []
     for i, ch in enumerate(chars):
         x, y = (i % cols) * cell + 1, (i // cols) * cell + 1
-        adv = half if is_half_width(ch) else full
+        adv = half if is_half_width(ch) or ch in narrow else full
         if ch == " " or ch == "\u3000":
             lines.append("char id=%d x=%d y=%d width=0 height=0 xoffset=0 yoffset=0 "
                          "xadvance=%d page=0 chnl=15" % (ord(ch), x, y, adv))
@@ -462,9 +470,13 @@ def write_font(rel, face, size, line_height, chars):
 
 def write_fonts(settings):
     chars = text_chars(settings)
-    # The game's labels are drawn at 40 points and scaled by size / 40; lines
-    # are 1.3 x 40 apart. The chat font is used at its own size.
-    write_font("ccbResources/fonts/plumet.fnt", "plumet", 40, 52, chars)
+    # The game's labels scale the font by size / 40 and the layouts give
+    # their wrap widths in those 40ths, so the glyphs are drawn at 32: a
+    # size-25 label shows 20-pixel letters and the shop's 150-wide captions
+    # ("所持数：%d") hold a line. Lines stay 1.3 x 40 apart, each glyph in the
+    # middle of its line. The full-width colon is set at half width, as
+    # proportional Japanese fonts set it. The chat font is used at its own size.
+    write_font("ccbResources/fonts/plumet.fnt", "plumet", 32, 52, chars, narrow="\uff1a", centred=True)
     write_font("ccbResources/fonts/plumetTalk.fnt", "plumetTalk", 24, 29, chars)
     return chars
 

@@ -108,7 +108,8 @@ def classes_section():
         "head_right": "%s/秒",
         "dialog_text1": "価格：%s",
         "dialog_text2": "いっしょに暮らしている数：%d人",
-        "dialog_text3": "%sの生み出す愛が%d倍！\n%sがもっと増えるよ",
+        # One line: the level dialog puts it a line below the price.
+        "dialog_text3": "%sの愛が%d倍！%sアップ",
         "dialog_text4": "%sを%sお迎えすると\n進化できるよ！",
         "unknow": "？？？",
         "mag": dict(LEVEL_FACTORS),
@@ -178,7 +179,8 @@ def item_section():
         cls[str(n)] = {"name": row[5], "release": str(base_price(n) * 50), "price": 20}
 
     boost_text = "%sの生産が%d分間\n%.1f倍になるよ！\n所持数：%d個"
-    boost = {"common_text": "のこり%d分%d秒"}
+    # The remaining time fits the share badge and the 180-wide slot above a boost.
+    boost = {"common_text": "%d分%d秒"}
     for bid, name, mag, minutes, price, label in [
         ("1", "ときめきブースト", 2.0, 30, 5, "2倍・30分"),
         ("2", "ドキドキブースト", 3.0, 30, 10, "3倍・30分"),
@@ -204,7 +206,8 @@ def item_section():
 
     defense = {"1": {"name": "カビ防止剤", "price": 3, "limit": 10,
                      "path": "defense01.png",
-                     "dialog_text": "カビの襲撃を1回ふせぐよ！\n所持数：%d個"}}
+                     # One line: the dialog puts it a line below the price.
+                     "dialog_text": "カビを1回ふせぐよ！ 所持数：%d個"}}
     return {"class": cls, "boost": boost, "charges": charges, "defense": defense}
 
 
@@ -430,10 +433,10 @@ def settings():
                                      "お迎えできる種類が増えて、\n生産力がずっと1割アップ！",
             "reincarnation_center2": "すべての彼女と結ばれたあなたへ。\n"
                                      "もう一度、はじめから恋をしますか？\n生産力はずっと1割アップ！",
-            "reincarnation_red": "※ラブ・彼女・進化・クラスアイテムは\nリセットされます",
+            "reincarnation_red": "※ラブ・彼女・進化・アイテムは\nリセットされます",
             "review": "レビューを書いてくれたら\nハートを10個プレゼント！%s",
             "review_review": "レビューする",
-            "review_res_text": "応援ありがとう！\n（お礼のハートは1回だけもらえるよ）",
+            "review_res_text": "応援ありがとう！\n（お礼のハートは1回だけだよ）",
             "charges_res_text": "ラブがどっさり増えたよ！",
             "attack_item": "今はカビ防止剤を買えないみたい…",
         },
@@ -476,7 +479,7 @@ def settings():
             "まずは最初の彼女をお迎えしよう！\n下のボタンをタップしてね。",
             "彼女がやってきた！\n次は装置をタップして\nラブを集めよう！",
             "いい調子！\n彼女たちも毎秒ラブを\n生み出してくれるよ。",
-            "ラブがたまったら彼女を進化させよう！\n下の「クラス」タブへGO！",
+            "ラブがたまったら進化させよう！\n下の「クラス」タブへGO！",
             "進化おめでとう！\n進化した彼女は、\nもっとラブを生み出すよ。",
             "ときどきカビが襲ってくるよ！\nタップして追い払おう！",
             "チュートリアルはおしまい！\nお祝いに1500ラブをプレゼント！",

@@ -53,7 +53,7 @@ TEST_F(ClassEvolution, ANextLevelOffersItsPriceWithBothButtons) {
     ASSERT_TRUE(scene->imgDialog);
     EXPECT_EQ(scene->imgLabel->getChildByTag(Tag::dialog_text)->getDescriptionText(), "？？？");
     EXPECT_EQ(dialogText(scene, Tag::dialog_price), "価格：60ラブ");
-    EXPECT_EQ(dialogText(scene, Tag::dialog_text), "おにぎりの生み出す愛が2倍！\nラブがもっと増えるよ");
+    EXPECT_EQ(dialogText(scene, Tag::dialog_text), "おにぎりの愛が2倍！ラブアップ");
     // 7 letters: E = 160, so the icon's right edge is 80 left of the centre.
     engine::Node* icon = dialogChild(scene, Tag::love_icon);
     ASSERT_NE(icon, nullptr);

@@ -1132,14 +1132,16 @@ TEST(Fonts, HaveAGlyphForEveryCharacterOfTheTexts) {
         for (long cp : missing) list += fmt(" U+%04X", static_cast<int>(cp));
         EXPECT_TRUE(missing.empty()) << rel << " lacks" << list;
     }
-    // Labels scale the game font by size / 40 and space lines 1.3 x 40 apart.
+    // Labels scale the game font by size / 40 and space lines 1.3 x 40 apart;
+    // its glyphs are drawn at 32, so that the layouts' wrap widths hold a line.
     const auto plumet = engine::BMFontConfiguration::parse(readFile("ccbResources/fonts/plumet.fnt"),
                                                            res("ccbResources/fonts/plumet.fnt"));
-    EXPECT_EQ(plumet->getFontSize(), 40.f);
+    EXPECT_EQ(plumet->getFontSize(), 32.f);
     EXPECT_EQ(plumet->getLineHeight(), 52.f);
     auto advance = [&](uint32_t cp) { return plumet->glyph(cp) ? plumet->glyph(cp)->xAdvance : -1.f; };
-    EXPECT_EQ(advance(0x3042), 40.f);  // あ: full width
-    EXPECT_EQ(advance('1'), 20.f);     // half width
+    EXPECT_EQ(advance(0x3042), 32.f);  // あ: full width
+    EXPECT_EQ(advance('1'), 16.f);     // half width
+    EXPECT_EQ(advance(0xFF1A), 16.f);  // ：, set at half width
 }
 
 }  // namespace

@@ -103,12 +103,12 @@ TEST_F(ShopBoost, UsingABoostStartsItAndItsCountdown) {
     for (int i = 1; i <= 3; ++i) EXPECT_FALSE(boostButton(scene, i)->isEnabled());
     EXPECT_FALSE(scene->btnShare->isEnabled());
     engine::ui::Widget* boosts = panel(scene, "layoutBoost");
-    EXPECT_EQ(textOf(boosts, 2201), "のこり30分0秒");
+    EXPECT_EQ(textOf(boosts, 2201), "30分0秒");
     EXPECT_EQ(boosts->getChildByTag(2201)->getColor(), engine::Color3B(255, 248, 0));
     EXPECT_TRUE(scene->isScheduled(&Common::boostItemTimeCount));
     run(1.0);
     EXPECT_EQ(integer("boost_time"), 1799);
-    EXPECT_EQ(textOf(boosts, 2201), "のこり29分59秒");
+    EXPECT_EQ(textOf(boosts, 2201), "29分59秒");
 }
 
 TEST_F(ShopBoost, ASecondBoostCannotStartWhileOneRuns) {
@@ -145,10 +145,10 @@ TEST_F(ShopBoost, TheTimeLabelSplitsMinutesAndSeconds) {
     const struct {
         int boost, seconds;
         const char* text;
-    } cases[] = {{3, 61, "のこり1分1秒"},
-                 {3, 59, "のこり0分59秒"},
-                 {99, 600, "のこり10分0秒"},
-                 {1, -7, "のこり0分0秒"}};
+    } cases[] = {{3, 61, "1分1秒"},
+                 {3, 59, "0分59秒"},
+                 {99, 600, "10分0秒"},
+                 {1, -7, "0分0秒"}};
     for (const auto& c : cases) {
         store()->setIntegerForKey("is_boost", c.boost);
         store()->setIntegerForKey("boost_time", c.seconds);

@@ -38,7 +38,7 @@ TEST_F(ShopDefense, TheDialogShowsThePricesAndCount) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(textOf(scene->imgLabel.get(), Tag::dialog_text), "カビ防止剤");
     EXPECT_EQ(dialogText(scene, Tag::dialog_price), "価格：100ラブ");
-    EXPECT_EQ(dialogText(scene, Tag::dialog_text), "カビの襲撃を1回ふせぐよ！\n所持数：0個");
+    EXPECT_EQ(dialogText(scene, Tag::dialog_text), "カビを1回ふせぐよ！ 所持数：0個");
     EXPECT_EQ(textOf(pointsButton(scene), Tag::dialog_text), "3");
     EXPECT_TRUE(loveButton(scene)->isVisible());
     EXPECT_TRUE(loveButton(scene)->isEnabled());
@@ -72,7 +72,7 @@ TEST_F(ShopDefense, LoveBuysTheTenthItemAndThenNoMore) {
     EXPECT_EQ(love(), "0.000000");
     EXPECT_FALSE(loveButton(scene)->isEnabled());
     EXPECT_FALSE(pointsButton(scene)->isEnabled());
-    EXPECT_EQ(dialogText(scene, Tag::dialog_text), "カビの襲撃を1回ふせぐよ！\n所持数：10個");
+    EXPECT_EQ(dialogText(scene, Tag::dialog_text), "カビを1回ふせぐよ！ 所持数：10個");
     // The icon keeps its place however long the price text gets.
     EXPECT_FLOAT_EQ(scene->imgDialog->getChildByTag(Tag::love_icon)->getPositionX(), iconX);
     engine::ui::Widget* section = panel(scene, "layoutDefense");

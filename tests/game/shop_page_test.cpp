@@ -83,7 +83,7 @@ TEST_F(ShopPage, ABoostEndingOnTheShopFreesTheButtonsAndClearsTheBadge) {
     ASSERT_NE(scene, nullptr);
     run(1.0);
     // The countdown's first call shows the share boost's time in the badge.
-    EXPECT_EQ(textOf(scene->imgBoost.get(), ShopScene::kTimeTagBase), "のこり0分1秒");
+    EXPECT_EQ(textOf(scene->imgBoost.get(), ShopScene::kTimeTagBase), "0分1秒");
     EXPECT_FALSE(scene->btnShare->isEnabled());
     run(1.0);
     EXPECT_EQ(integer("is_boost"), 0);

@@ -47,7 +47,7 @@ TEST_F(ShopShare, TheClosedPopUpStartsTheShareBoost) {
     EXPECT_EQ(scene->getChildByTag(Tag::dialog), nullptr);  // the share dialog faded away
     run(1.0);
     EXPECT_EQ(integer("boost_time"), 599);
-    EXPECT_EQ(textOf(scene->imgBoost.get(), ShopScene::kTimeTagBase), "のこり9分59秒");
+    EXPECT_EQ(textOf(scene->imgBoost.get(), ShopScene::kTimeTagBase), "9分59秒");
 }
 
 TEST_F(ShopShare, ALateReportNeitherReplacesNorRestartsARunningBoost) {
@@ -83,7 +83,7 @@ TEST_F(ShopShare, TheReviewRewardIsGivenOnce) {
         ASSERT_TRUE(scene->imgDialog);
         engine::Node* message = scene->imgDialog->findByName("messageLabel");
         ASSERT_NE(message, nullptr);
-        EXPECT_EQ(message->getDescriptionText(), "応援ありがとう！\n（お礼のハートは1回だけもらえるよ）");
+        EXPECT_EQ(message->getDescriptionText(), "応援ありがとう！\n（お礼のハートは1回だけだよ）");
         tap(dialogButton(scene, "btnClose"));
         run(0.2);
     }
