@@ -24,13 +24,13 @@ void BM_WaitOneHour(benchmark::State& state) {
     host::FrameLoop loop;
     const uint64_t framesBefore = director->getFrameCount();
     for (auto _ : state) {
-        loop.run(3600 * host::FrameLoop::kMicrosPerSecond,
-                 [director](int64_t dt) { director->stepMicros(dt); }, [] { return false; });
+        loop.run(
+            3600 * host::FrameLoop::kMicrosPerSecond, [director](int64_t dt) { director->stepMicros(dt); },
+            [] { return false; });
     }
     state.counters["steps"] = benchmark::Counter(
         static_cast<double>(director->getFrameCount() - framesBefore), benchmark::Counter::kAvgIterations);
-    state.counters["x_realtime"] =
-        benchmark::Counter(3600.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_realtime"] = benchmark::Counter(3600.0, benchmark::Counter::kIsIterationInvariantRate);
     engine::UserDefault::getInstance()->flush();
 }
 BENCHMARK(BM_WaitOneHour)->Unit(benchmark::kMillisecond)->Iterations(5);

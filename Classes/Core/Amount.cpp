@@ -21,8 +21,8 @@ int64_t readInteger(const std::string& text) {
         ++i;
     }
     // Accumulate towards the sign so that INT64_MIN is reachable exactly.
-    const int64_t limit = negative ? std::numeric_limits<int64_t>::min()
-                                   : std::numeric_limits<int64_t>::max();
+    const int64_t limit =
+        negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
     int64_t value = 0;
     for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
         const int digit = text[i] - '0';
@@ -42,9 +42,7 @@ double readNumber(const std::string& text) {
     return std::isfinite(value) ? value : 0.0;
 }
 
-std::string fromInt64(int64_t value) {
-    return engine::format("%lld", static_cast<long long>(value));
-}
+std::string fromInt64(int64_t value) { return engine::format("%lld", static_cast<long long>(value)); }
 
 std::string fromDouble(double value) {
     if (std::isnan(value)) value = 0.0;
