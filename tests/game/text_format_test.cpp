@@ -4,6 +4,7 @@
 
 #include "Core/TextFormat.h"
 #include "engine/log.h"
+#include "test_names.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ struct Case {
     std::string expected;
     bool logs;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class FormatCases : public ::testing::TestWithParam<Case> {};
 
@@ -68,10 +71,7 @@ const Case kCases[] = {
     {"SeveralFaultsOneLine", "%q %d %d", {1}, "%q 1 %d", true},
 };
 
-INSTANTIATE_TEST_SUITE_P(TextFormat, FormatCases, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(TextFormat, FormatCases, ::testing::ValuesIn(kCases), testnames::ByName());
 
 TEST(TextFormat, LogLineNamesTheFaultAndThePattern) {
     engine::LogCapture capture;
