@@ -1,8 +1,10 @@
 // The launch the benchmarks measure from: the bundled resources, an empty
-// save under the temp directory, a fixed clock and seed, a 640 x 1136 view.
+// save under the temp directory (filled by prepareSave when given), a fixed
+// clock and seed, a 640 x 1136 view.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Core/AppMain.h"
@@ -11,15 +13,22 @@
 #include "engine/file_utils.h"
 #include "engine/gl_view.h"
 #include "engine/random.h"
+#include "engine/user_default.h"
 
 namespace bench {
 
-inline void launchGame(const std::string& saveName) {
+inline void launchGame(const std::string& saveName,
+                       const std::function<void(engine::UserDefault*)>& prepareSave = {}) {
     const auto save = std::filesystem::temp_directory_path() / saveName;
     std::filesystem::remove_all(save);
     auto* files = engine::FileUtils::getInstance();
     files->setSearchPaths({TEST_RESOURCES});
     files->setWritablePath(save.string());
+    if (prepareSave) {
+        auto* store = engine::UserDefault::getInstance();
+        prepareSave(store);
+        store->flush();
+    }
     engine::Clock::setFixed(1767225600);
     engine::Random::seed(7);
     auto view = engine::GLView::create("bench");

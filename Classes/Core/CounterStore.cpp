@@ -19,9 +19,7 @@ CounterStore* CounterStore::getInstance() {
     return instance;
 }
 
-std::string CounterStore::keyFor(const std::string& id) {
-    return "kakin-IAP-category_id-" + id;
-}
+std::string CounterStore::keyFor(const std::string& id) { return "kakin-IAP-category_id-" + id; }
 
 int CounterStore::getItemCount(const std::string& id) {
     return engine::UserDefault::getInstance()->getIntegerForKey(keyFor(id), 0);

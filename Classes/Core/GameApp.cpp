@@ -22,8 +22,7 @@
 #include "engine/random.h"
 #include "engine/user_default.h"
 
-const char* const GameApp::kDailyText =
-    "今日も一日お疲れ様でした！\nプルマベッチ達の様子を見てみましょう！";
+const char* const GameApp::kDailyText = "今日も一日お疲れ様でした！\nプルマベッチ達の様子を見てみましょう！";
 const char* const GameApp::kMouldText = "カビが発生しています！\n退治しに行きましょう！！";
 const char* const GameApp::kDefenceText = "カビ防止剤で\nカビを防ぎました！";
 
@@ -102,9 +101,8 @@ bool GameApp::applicationDidFinishLaunching() {
 
     const float ratio = w / h;
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
-                                  static_cast<double>(ratio) > 0.74
-                                      ? engine::ResolutionPolicy::SHOW_ALL
-                                      : engine::ResolutionPolicy::FIXED_WIDTH);
+                                  static_cast<double>(ratio) > 0.74 ? engine::ResolutionPolicy::SHOW_ALL
+                                                                    : engine::ResolutionPolicy::FIXED_WIDTH);
 
     float width = director->getWinSize().width;
     if (!(width > 0.0f)) width = kDesignWidth;
@@ -213,9 +211,7 @@ void GameApp::forgetTimeAway() {
 
 unsigned GameApp::backgroundEntries() { return backgroundEntries_; }
 
-bool GameApp::isLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool GameApp::isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 std::string GameApp::getDateFormatString(int64_t epochSeconds) {
     const int64_t s = epochSeconds + kJapanOffset;
@@ -321,8 +317,7 @@ void GameApp::setRaidData() {
     const int boost = store->getIntegerForKey("is_boost", 0);
     if (boost != 0) {
         const double mag =
-            engine::lookup(getSettings(), {"item", "boost", std::to_string(boost), "effect_mag"})
-                .asDouble();
+            engine::lookup(getSettings(), {"item", "boost", std::to_string(boost), "effect_mag"}).asDouble();
         // A factor missing from the data would divide by zero: keep the rate.
         if (mag > 0.0 && std::isfinite(mag))
             rate = rate * static_cast<float>(1.0 / mag);
@@ -373,8 +368,7 @@ void GameApp::setRaidData() {
         };
         auto recordLoss = [&](double lost) {
             record(lost);
-            amount::setNumber("raid_lost_total_count",
-                              amount::getInteger("raid_lost_total_count") + lost);
+            amount::setNumber("raid_lost_total_count", amount::getInteger("raid_lost_total_count") + lost);
             amount::setNumber(slotKey("raid_lost_count_%02d", n), lost);
         };
 

@@ -16,18 +16,14 @@ engine::UserDefault* GameManager::currentStore() {
     return store;
 }
 
-bool GameManager::isBgmEnable() {
-    return currentStore()->getBoolForKey("sim_bgm_enable", true);
-}
+bool GameManager::isBgmEnable() { return currentStore()->getBoolForKey("sim_bgm_enable", true); }
 
 void GameManager::setBgmEnable(bool enable) {
     currentStore()->setBoolForKey("sim_bgm_enable", enable);
     currentStore()->flush();
 }
 
-bool GameManager::isSeEnable() {
-    return currentStore()->getBoolForKey("sim_se_enable", true);
-}
+bool GameManager::isSeEnable() { return currentStore()->getBoolForKey("sim_se_enable", true); }
 
 void GameManager::setSeEnable(bool enable) {
     currentStore()->setBoolForKey("sim_se_enable", enable);

@@ -8,16 +8,10 @@ namespace {
 const char* const kPointId = "point";
 }
 
-int PointManager::getPoint() {
-    return CounterStore::getInstance()->getItemCount(kPointId);
-}
+int PointManager::getPoint() { return CounterStore::getInstance()->getItemCount(kPointId); }
 
-void PointManager::setPoint(int n) {
-    CounterStore::getInstance()->setItemCount(kPointId, n < 0 ? 0 : n);
-}
+void PointManager::setPoint(int n) { CounterStore::getInstance()->setItemCount(kPointId, n < 0 ? 0 : n); }
 
-void PointManager::setAddPoint(int n) {
-    CounterStore::getInstance()->addItemCount(kPointId, n);
-}
+void PointManager::setAddPoint(int n) { CounterStore::getInstance()->addItemCount(kPointId, n); }
 
 }  // namespace common

@@ -9,6 +9,7 @@
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/plist.h"
+#include "test_names.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -54,7 +55,8 @@ TEST_P(PlistFormats, ReadsEveryKind) {
     EXPECT_EQ(engine::lookup(m, {"classes", "1", "fecundity"}).asDouble(), 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(XmlAndBinary, PlistFormats, ::testing::Values("sample.plist", "sample.bplist"));
+INSTANTIATE_TEST_SUITE_P(XmlAndBinary, PlistFormats, ::testing::Values("sample.plist", "sample.bplist"),
+                         [](const auto& info) { return testnames::identifier(info.param); });
 
 TEST(Plist, BadInputGivesEmptyMapAndOneLogLine) {
     struct {

@@ -3,6 +3,7 @@
 
 #include "engine/jni.h"
 #include "engine/log.h"
+#include "test_names.h"
 
 using engine::jni::utf16ToUtf8;
 using engine::jni::utf8ToUtf16;
@@ -14,6 +15,8 @@ struct Utf8Case {
     std::string utf8;
     std::u16string utf16;
 };
+
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 
 class Utf8Decode : public ::testing::TestWithParam<Utf8Case> {};
 
@@ -35,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
                       Utf8Case{"above_max", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
                       Utf8Case{"bad_lead", "\xF5\xFF", u"\uFFFD\uFFFD"}, Utf8Case{"empty", "", u""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testnames::ByName());
 
 TEST(Utf16Encode, PairsAndLoneSurrogates) {
     EXPECT_EQ(utf16ToUtf8(u"\U0001F600\u3042a"),

@@ -8,6 +8,7 @@
 #include "engine/application.h"
 #include "engine/transition.h"
 #include "scene_fixture.h"
+#include "test_names.h"
 
 using namespace engine;
 
@@ -95,12 +96,15 @@ TEST_F(DirectorTest, SceneChangeRequestedByATimerWaitsForTheNextStep) {
 }
 
 struct PolicyCase {
+    const char* name;
     float frameW, frameH;
     ResolutionPolicy policy;
     Size winSize;
     float scaleX, scaleY;
     Rect viewPort;
 };
+
+void PrintTo(const PolicyCase& c, std::ostream* os) { *os << c.name; }
 
 class ResolutionPolicyTest : public SceneTest, public ::testing::WithParamInterface<PolicyCase> {};
 
@@ -127,13 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, ResolutionPolicyTest,
     ::testing::Values(
         // 720 x 1280 (0.5625): fixed width, the design grows to ceil(1280 / 1.125) = 1138 high.
-        PolicyCase{720, 1280, ResolutionPolicy::FIXED_WIDTH, Size(640, 1138), 1.125f, 1.125f,
-                   Rect(0, -0.125f, 720, 1280.25f)},
+        PolicyCase{"FixedWidthOnATallerWindow", 720, 1280, ResolutionPolicy::FIXED_WIDTH, Size(640, 1138),
+                   1.125f, 1.125f, Rect(0, -0.125f, 720, 1280.25f)},
         // 1536 x 2048 (0.75): show-all, scaled by 2048 / 1136 and letterboxed left and right.
-        PolicyCase{1536, 2048, ResolutionPolicy::SHOW_ALL, Size(640, 1136), 2048.f / 1136.f, 2048.f / 1136.f,
+        PolicyCase{"ShowAllOnAWiderWindow", 1536, 2048, ResolutionPolicy::SHOW_ALL, Size(640, 1136),
+                   2048.f / 1136.f, 2048.f / 1136.f,
                    Rect((1536 - 640 * (2048.f / 1136.f)) / 2, 0, 640 * (2048.f / 1136.f), 2048)},
-        PolicyCase{640, 1136, ResolutionPolicy::FIXED_WIDTH, Size(640, 1136), 1.f, 1.f,
-                   Rect(0, 0, 640, 1136)}));
+        PolicyCase{"FixedWidthOnTheDesignSize", 640, 1136, ResolutionPolicy::FIXED_WIDTH, Size(640, 1136),
+                   1.f, 1.f, Rect(0, 0, 640, 1136)}),
+    testnames::ByName());
 
 TEST_F(DirectorTest, AnEmptyWindowIsNeverDividedBy) {
     LogCapture capture;

@@ -4,6 +4,7 @@
 
 #include "engine/scheduler.h"
 #include "scene_fixture.h"
+#include "test_names.h"
 
 using namespace engine;
 
@@ -14,10 +15,13 @@ constexpr int64_t kFrame = 16667;  // 1/60 s rounded, as step(1/60.f) gives
 using SchedulerTest = SceneTest;
 
 struct FirstCallCase {
+    const char* name;
     float interval;
     int64_t stepMicros;
     int firstCallStep;  // 1-based step that makes the first call
 };
+
+void PrintTo(const FirstCallCase& c, std::ostream* os) { *os << c.name; }
 
 class SchedulerFirstCall : public SceneTest, public ::testing::WithParamInterface<FirstCallCase> {};
 
@@ -35,10 +39,13 @@ TEST_P(SchedulerFirstCall, ComesOneIntervalAfterScheduling) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, SchedulerFirstCall,
-                         ::testing::Values(FirstCallCase{0.05f, 10000, 5},   // exact multiple
-                                           FirstCallCase{0.05f, kFrame, 3},  // 50001 us >= 50000
-                                           FirstCallCase{1.0f, 50000, 20},   // 0.05 s is exact in us
-                                           FirstCallCase{0.1f, 50000, 2}));
+                         ::testing::Values(FirstCallCase{"ExactMultipleOfTheStep", 0.05f, 10000, 5},
+                                           // 50001 us >= 50000
+                                           FirstCallCase{"ThreeFramesJustPastIt", 0.05f, kFrame, 3},
+                                           // 0.05 s is exact in us
+                                           FirstCallCase{"OneSecondInSteps50ms", 1.0f, 50000, 20},
+                                           FirstCallCase{"TenthOfASecondInSteps50ms", 0.1f, 50000, 2}),
+                         testnames::ByName());
 
 TEST_F(SchedulerTest, StepSecondsRoundsToMicroseconds) {
     director->step(1.f / 60.f);

@@ -232,6 +232,23 @@ TEST_F(AnimateTest, ACoveredSceneFreezesItsWalksAndAPopResumesThem) {
 // Every way a scene can be dropped before it ever entered.
 enum class Drop { ByReplace, ByPush, ByPop, ByReset, ByReplaceWhileStopped };
 
+const char* dropName(Drop how) {
+    switch (how) {
+        case Drop::ByReplace:
+            return "ByReplace";
+        case Drop::ByPush:
+            return "ByPush";
+        case Drop::ByPop:
+            return "ByPop";
+        case Drop::ByReset:
+            return "ByReset";
+        case Drop::ByReplaceWhileStopped:
+            return "ByReplaceWhileStopped";
+    }
+    return "Unknown";
+}
+void PrintTo(Drop how, std::ostream* os) { *os << dropName(how); }
+
 class DroppedUnenteredTest : public AnimateTest, public ::testing::WithParamInterface<Drop> {};
 
 TEST_P(DroppedUnenteredTest, IsReleasedCleanlyAtOnce) {
@@ -277,7 +294,8 @@ TEST_P(DroppedUnenteredTest, IsReleasedCleanlyAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, DroppedUnenteredTest,
                          ::testing::Values(Drop::ByReplace, Drop::ByPush, Drop::ByPop, Drop::ByReset,
-                                           Drop::ByReplaceWhileStopped));
+                                           Drop::ByReplaceWhileStopped),
+                         [](const auto& info) { return std::string(dropName(info.param)); });
 
 TEST_F(AnimateTest, ADestroyedNodeIsNotTouchedByTheStopOfItsActions) {
     int stops = 0;

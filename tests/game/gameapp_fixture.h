@@ -58,7 +58,8 @@ protected:
         writeResource("settings.plist",
                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<plist version=\"1.0\"><dict><key>item</key><dict><key>boost</key><dict>"
-                      "<key>" + id + "</key><dict><key>effect_mag</key><real>" + effectMag +
-                      "</real></dict></dict></dict></dict></plist>\n");
+                      "<key>" +
+                          id + "</key><dict><key>effect_mag</key><real>" + effectMag +
+                          "</real></dict></dict></dict></dict></plist>\n");
     }
 };

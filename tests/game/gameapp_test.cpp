@@ -23,9 +23,9 @@ protected:
         return -1;
     }
     static int count(const engine::LogCapture& log, const std::string& fragment) {
-        return static_cast<int>(std::count_if(log.lines().begin(), log.lines().end(), [&](const std::string& l) {
-            return l.find(fragment) != std::string::npos;
-        }));
+        return static_cast<int>(
+            std::count_if(log.lines().begin(), log.lines().end(),
+                          [&](const std::string& l) { return l.find(fragment) != std::string::npos; }));
     }
     std::vector<int> noticeTimes() {
         std::vector<int> t;
@@ -49,16 +49,14 @@ TEST_F(GameAppTest, LeapYearsFollowTheGregorianRule) {
 
 TEST_F(GameAppTest, DateTextIsJapanTime) {
     const std::pair<int64_t, const char*> cases[] = {
-        {0, "01/01 09:00"},
-        {1767195000, "01/01 00:30"},  // 2026-01-01 00:30 JST
-        {1767193140, "12/31 23:59"},  // 2025-12-31 23:59 JST
-        {1709175600, "02/29 12:00"},  // 2024 is a leap year
-        {1709218800, "03/01 00:00"},
-        {951836340, "02/29 23:59"},   // 2000 too
-        {1740754800, "03/01 00:00"},  // 2025 is not
-        {4107510000, "03/01 00:00"},  // nor is 2100
-        {-32400, "01/01 00:00"},      // 1970-01-01 00:00 JST
-        {-32401, "12/31 23:59"},      // before it
+        {0, "01/01 09:00"},          {1767195000, "01/01 00:30"},  // 2026-01-01 00:30 JST
+        {1767193140, "12/31 23:59"},                               // 2025-12-31 23:59 JST
+        {1709175600, "02/29 12:00"},                               // 2024 is a leap year
+        {1709218800, "03/01 00:00"}, {951836340, "02/29 23:59"},   // 2000 too
+        {1740754800, "03/01 00:00"},                               // 2025 is not
+        {4107510000, "03/01 00:00"},                               // nor is 2100
+        {-32400, "01/01 00:00"},                                   // 1970-01-01 00:00 JST
+        {-32401, "12/31 23:59"},                                   // before it
     };
     for (const auto& c : cases) EXPECT_EQ(app.getDateFormatString(c.first), c.second) << c.first;
 }

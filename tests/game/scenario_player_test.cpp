@@ -5,6 +5,7 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "scenario_fixture.h"
+#include "test_names.h"
 
 namespace {
 
@@ -185,7 +186,8 @@ TEST_P(ScenarioTimedTest, TapsReturnWhenTheFirstTimedCommandEnds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, ScenarioTimedTest, ::testing::Range(0, 12));
+INSTANTIATE_TEST_SUITE_P(Commands, ScenarioTimedTest, ::testing::Range(0, 12),
+                         [](const auto& info) { return testnames::identifier(timedCase(info.param).what); });
 
 TEST_F(ScenarioPlayerTest, CharacterActionsShowHideAndFadeThePictures) {
     play({ValueMap{{"contents", "a"}, {"leftCharacter", character("chara01_lv02", 4)}},

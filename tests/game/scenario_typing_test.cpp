@@ -4,6 +4,7 @@
 #include "Core/Sounds.h"
 #include "engine/sprite.h"
 #include "scenario_fixture.h"
+#include "test_names.h"
 
 namespace {
 
@@ -75,9 +76,12 @@ TEST_F(ScenarioTypingTest, LettersAppearOneTenthOfASecondApart) {
 
 // When typing ends for a text (microseconds; < 0: it never ends by itself).
 struct TypingCase {
+    const char* name;
     const char* text;
     int64_t endsAt;
 };
+
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
 
 class TypingEndTest : public ScenarioTypingTest, public ::testing::WithParamInterface<TypingCase> {};
 
@@ -105,13 +109,16 @@ TEST_P(TypingEndTest, TypingEndsWithTheLastLetter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TypingEndTest,
-                         ::testing::Values(TypingCase{"あいう", 200000},
+                         ::testing::Values(TypingCase{"ThreeLetters", "あいう", 200000},
                                            // A 4-byte character takes two units and is whole at its first.
-                                           TypingCase{"あ𥝱", 100000}, TypingCase{"𥝱あ", 200000},
-                                           TypingCase{"𥝱", 0},
+                                           TypingCase{"FourByteLast", "あ𥝱", 100000},
+                                           TypingCase{"FourByteFirst", "𥝱あ", 200000},
+                                           TypingCase{"FourByteAlone", "𥝱", 0},
                                            // Nothing to show at the last unit: the tap completes it.
-                                           TypingCase{"あい ", -1}, TypingCase{"あい\n", -1},
-                                           TypingCase{"", -1}));
+                                           TypingCase{"TrailingSpace", "あい ", -1},
+                                           TypingCase{"TrailingNewline", "あい\n", -1},
+                                           TypingCase{"Empty", "", -1}),
+                         testnames::ByName());
 
 TEST_F(ScenarioTypingTest, ALetterAfterAFourByteCharacterWaitsForBothUnits) {
     play({say("𥝱あ")});

@@ -1,10 +1,10 @@
-#include "Core/TextFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 
+#include "Core/TextFormat.h"
 #include "engine/log.h"
+#include "test_names.h"
 
 namespace {
 
@@ -15,6 +15,8 @@ struct Case {
     std::string expected;
     bool logs;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class FormatCases : public ::testing::TestWithParam<Case> {};
 
@@ -42,7 +44,10 @@ const Case kCases[] = {
     {"RealFromFloat", "%.10f", {1.3f}, "1.2999999523", false},
     {"Percent", "100%% 天然", {}, "100% 天然", false},
     {"PercentBetweenValues", "%d%%%s", {50, "OFF"}, "50%OFF", false},
-    {"Mixed", "%s が %d 分間 %.1f 倍 (所持 %d)", {"愛情/秒", 30, 1.5, 2}, "愛情/秒 が 30 分間 1.5 倍 (所持 2)",
+    {"Mixed",
+     "%s が %d 分間 %.1f 倍 (所持 %d)",
+     {"愛情/秒", 30, 1.5, 2},
+     "愛情/秒 が 30 分間 1.5 倍 (所持 2)",
      false},
     {"MinutesSeconds", "残り%d分%d秒", {4, 59}, "残り4分59秒", false},
     {"LeftoverValueIgnored", "レビューしてね", {""}, "レビューしてね", false},
@@ -66,8 +71,7 @@ const Case kCases[] = {
     {"SeveralFaultsOneLine", "%q %d %d", {1}, "%q 1 %d", true},
 };
 
-INSTANTIATE_TEST_SUITE_P(TextFormat, FormatCases, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TextFormat, FormatCases, ::testing::ValuesIn(kCases), testnames::ByName());
 
 TEST(TextFormat, LogLineNamesTheFaultAndThePattern) {
     engine::LogCapture capture;
@@ -79,9 +83,7 @@ TEST(TextFormat, LogLineNamesTheFaultAndThePattern) {
     EXPECT_NE(line.find("%d / %s"), std::string::npos) << line;
 }
 
-TEST(TextFormat, HugeRealHasNoExponent) {
-    EXPECT_EQ(formatText("%.0f", {1e20}), "100000000000000000000");
-}
+TEST(TextFormat, HugeRealHasNoExponent) { EXPECT_EQ(formatText("%.0f", {1e20}), "100000000000000000000"); }
 
 TEST(TextFormat, UnsignedValuesSaturate) {
     EXPECT_EQ(formatText("%d", {static_cast<size_t>(7)}), "7");

@@ -80,7 +80,8 @@ TEST(NumberFormatDouble, OneRoundedDecimalAndSeparatorsFromOneThousand) {
         {9223372036854775808.0, "9,223,372,036,854,775,808.0"},
         {1e20, "100,000,000,000,000,000,000.0"},
     };
-    for (const DoubleCase& c : cases) EXPECT_EQ(Common::numberFormatDouble(c.x, "/秒"), std::string(c.expected) + "/秒") << c.x;
+    for (const DoubleCase& c : cases)
+        EXPECT_EQ(Common::numberFormatDouble(c.x, "/秒"), std::string(c.expected) + "/秒") << c.x;
 }
 
 TEST(NumberFormatDouble, NonFiniteValuesDoNotCrash) {
@@ -111,8 +112,8 @@ TEST(NumberFormatMeisu, LeadingGroupAndItsUnitWithoutRounding) {
 
 TEST(NumberFormatMeisu, EveryUnitName) {
     const char* const names[] = {
-        "",   "万", "億", "兆", "京", "垓", "𥝱", "穣", "溝", "澗", "正", "載", "極", "恒河沙", "阿僧祇", "那由他",
-        "不可思議", "無量大数",
+        "",   "万", "億", "兆", "京",     "垓",     "𥝱",     "穣",       "溝",
+        "澗", "正", "載", "極", "恒河沙", "阿僧祇", "那由他", "不可思議", "無量大数",
     };
     for (int k = 0; k < 18; ++k) EXPECT_EQ(Common::meisuUnitName(k), names[k]) << k;
     // U+25771, outside the BMP: four bytes of UTF-8.

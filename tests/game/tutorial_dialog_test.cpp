@@ -98,13 +98,16 @@ TEST_P(TutorialStepTest, EachStepShowsItsTextAndItsExtras) {
     EXPECT_EQ(root->getOpacity(), 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, TutorialStepTest, ::testing::Range(1, 11));
+INSTANTIATE_TEST_SUITE_P(Steps, TutorialStepTest, ::testing::Range(1, 11),
+                         [](const auto& info) { return "Step" + std::to_string(info.param); });
 
 // What OK does for the steps that only lead on or only close.
 struct OkCase {
     int step;
     int opens;  // step opened 0.5 s later, 0 none
 };
+
+void PrintTo(const OkCase& c, std::ostream* os) { *os << "step " << c.step << ", opens " << c.opens; }
 
 class TutorialOkTest : public TutorialTest, public ::testing::WithParamInterface<OkCase> {};
 
@@ -133,7 +136,12 @@ TEST_P(TutorialOkTest, OkClosesTheDialogAndOpensTheNextStepHalfASecondLater) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, TutorialOkTest,
                          ::testing::Values(OkCase{1, 2}, OkCase{3, 0}, OkCase{4, 5}, OkCase{6, 7},
-                                           OkCase{7, 8}, OkCase{9, 0}));
+                                           OkCase{7, 8}, OkCase{9, 0}),
+                         [](const auto& info) {
+                             const OkCase& c = info.param;
+                             return "Step" + std::to_string(c.step) +
+                                    (c.opens ? "Opens" + std::to_string(c.opens) : std::string("OpensNone"));
+                         });
 
 TEST_F(TutorialTest, ADoubleTapOnOkAdvancesOnlyOnce) {
     // The second tap in the same frame, the next one, or during the fade.

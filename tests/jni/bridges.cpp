@@ -304,7 +304,11 @@ TEST_P(NoJavaSide, NothingIsCalledAndGettersFail) {
     EXPECT_EQ(takeCalls(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, NoJavaSide, ::testing::Values(kMissing, kEmpty));
+// Named by the class's own name: "Missing", "Empty".
+INSTANTIATE_TEST_SUITE_P(Classes, NoJavaSide, ::testing::Values(kMissing, kEmpty), [](const auto& info) {
+    const std::string path = info.param;
+    return path.substr(path.rfind('/') + 1);
+});
 
 TEST_F(BridgeTest, JavaExceptionsAreLoggedClearedAndGiveFailureValues) {
     pointBridgesAt(kThrower);

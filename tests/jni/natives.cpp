@@ -134,6 +134,28 @@ TEST_F(NativesTest, FromANativeThreadThroughJavaTheyAreQueuedToo) {
     EXPECT_EQ(posts, (std::vector<std::string>{"startShareBoost"}));
 }
 
+// Before a game runs in the process (a library loaded by a VM that has not
+// started it) every call waits for the game's first frame, wherever it came from.
+class NativesBeforeTheGameTest : public jvmtest::NativePostsTest {};
+
+TEST_F(NativesBeforeTheGameTest, EveryCallIsQueuedForTheFirstFrame) {
+    javaclasses::setHostActivity(kRecorder);
+    ASSERT_TRUE(registerGameNatives());
+    engine::LogCapture log;
+    for (const char* how : {"fireHere", "fireFromThread"})
+        for (int which : {0, 1})
+            ASSERT_TRUE(engine::jni::callStaticVoid(kRecorder, how, "(I)V", {int32_t(which)}));
+    EXPECT_TRUE(posts.empty());
+    int waiting = 0;
+    for (const auto& line : log.lines())
+        if (line.find("the game is not running yet") != std::string::npos) ++waiting;
+    EXPECT_EQ(waiting, 4);
+    director()->step(1.f / 60);
+    EXPECT_EQ(posts, (std::vector<std::string>{"startShareBoost", "sim_main_menu_prepare_Ad",
+                                               "startShareBoost", "sim_main_menu_prepare_Ad"}));
+    EXPECT_EQ(onGameThread, (std::vector<bool>(4, true)));
+}
+
 TEST(JavaCallbacks, RelaysPostWithoutAnObserverHarmlessly) {
     engine::LogCapture log;
     postShareCallBack();

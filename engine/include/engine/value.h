@@ -112,7 +112,7 @@ double parseDecimal(const std::string& text);         // strtod-like, finite or 
 // A finite double beyond the float range gives the largest float of its sign
 // (the plain conversion is undefined there); inf and nan convert as they are.
 float saturatedFloat(double v);
-std::string doubleToText(double v);                   // plain decimal, shortest
+std::string doubleToText(double v);  // plain decimal, shortest
 
 // Logs a line only the first time it is seen in this process.
 void logOnce(const std::string& line);

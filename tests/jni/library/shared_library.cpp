@@ -1,85 +1,110 @@
 // The game's shared library loaded the way the app's activity loads it: a
 // Java class calls System.load on it and then calls the host activity's two
-// natives, which must reach the game thread once each. Each test runs in its
-// own process (one JVM, one load).
-#include <string>
-#include <vector>
+// natives. The library exports only its load hook and the natives, so this
+// program (which starts the VM with the static engine) sees the game inside
+// it only from outside: through Java, and through the lines that the
+// library's own engine logs on stderr. Nothing starts a game in the library,
+// so each native call that reaches it is logged as waiting for the first
+// frame. What the natives then do on the game thread is tested on the static
+// library (natives.cpp). Each test runs in its own process (one VM, one load).
+#include <unistd.h>
 
-#include "Native/JavaClasses.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/notification_center.h"
+#include <cstdio>
+#include <string>
+
+#include "engine/jni.h"
 #include "jvm_test.h"
 
 namespace {
 
 const char* const kLoader = "jp/purumabecchi/test/LibraryLoader";
+const char* const kHostActivity = "jp/purumabecchi/game/AppActivity";
 
-int countLines(const engine::LogCapture& log, const std::string& fragment) {
+// While alive, what this process writes to stderr goes into a file instead;
+// take() gives it and copies it back to the real stderr.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = dup(2);
+        if (file_ && saved_ >= 0) dup2(fileno(file_), 2);
+    }
+    ~StderrCapture() { restore(); }
+
+    std::string take() {
+        restore();
+        std::string text;
+        if (!file_) return text;
+        std::rewind(file_);
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) text.append(buf, n);
+        std::fclose(file_);
+        file_ = nullptr;
+        std::fputs(text.c_str(), stderr);
+        return text;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+
+    FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+int count(const std::string& text, const std::string& fragment) {
     int n = 0;
-    for (const auto& line : log.lines())
-        if (line.find(fragment) != std::string::npos) ++n;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
     return n;
 }
 
-class SharedLibrary : public jvmtest::NativePostsTest {
+const char* const kShareWaits = "postShareNotification: the game is not running yet";
+const char* const kVideoWaits = "postVideoNotification: the game is not running yet";
+
+class SharedLibrary : public jvmtest::JvmTest {
 protected:
     static bool load() {
         return engine::jni::callStaticVoid(kLoader, "load", "(Ljava/lang/String;)V", {GAME_SHARED_LIBRARY});
     }
-    static bool callBoth(const char* how) { return engine::jni::callStaticVoid(kLoader, how, "()V"); }
-
-    const std::vector<std::string> both = {"startShareBoost", "sim_main_menu_prepare_Ad"};
+    static bool call(const char* how) { return engine::jni::callStaticVoid(kLoader, how, "()V"); }
 };
 
-TEST_F(SharedLibrary, TheLoadHookRegistersTheNativesOnTheHostActivity) {
-    jvmtest::RunningGame game;
-    engine::LogCapture log;
+TEST_F(SharedLibrary, TheLoadHookRegistersTheNativesAndBothReachTheGameInside) {
+    StderrCapture err;
     ASSERT_TRUE(load());
-    EXPECT_EQ(countLines(log, "not registered"), 0);
-    EXPECT_EQ(countLines(log, "not found"), 0);
-
-    ASSERT_TRUE(callBoth("callBothFromThread"));
-    EXPECT_TRUE(posts.empty());  // queued to the game thread
-    director()->step(1.f / 60);
-    EXPECT_EQ(posts, both);
-    EXPECT_EQ(onGameThread, (std::vector<bool>{true, true}));
-    director()->step(1.f / 60);
-    EXPECT_EQ(posts.size(), 2u);
-
-    // Called on the game thread they post at once.
-    ASSERT_TRUE(callBoth("callBoth"));
-    EXPECT_EQ(posts.size(), 4u);
-    EXPECT_EQ(countLines(log, "シェアポップアップ閉じてアプリ画面に戻ってきた"), 2);
-    EXPECT_EQ(countLines(log, "ビデオ見てアプリ画面に戻ってきた"), 2);
+    ASSERT_TRUE(call("callBoth"));
+    ASSERT_TRUE(call("callBothFromThread"));
+    std::string out = err.take();
+    EXPECT_EQ(count(out, "not registered"), 0);
+    EXPECT_EQ(count(out, "not found"), 0);
+    EXPECT_EQ(count(out, kShareWaits), 2);
+    EXPECT_EQ(count(out, kVideoWaits), 2);
 }
 
-TEST_F(SharedLibrary, WithoutTheHostClassTheLoadSucceedsAndTheExportedNamesBind) {
-    jvmtest::RunningGame game;
-    javaclasses::setHostActivity("jp/purumabecchi/test/Missing");
-    engine::LogCapture log;
+// With the registration undone the VM looks the natives up by their JNI names
+// in the loaded library: the names that the library exports must be right.
+TEST_F(SharedLibrary, TheExportedNamesBindTheNatives) {
     ASSERT_TRUE(load());
-    EXPECT_EQ(countLines(log, "JNI_OnLoad: natives not registered on jp/purumabecchi/test/Missing"), 1);
+    JNIEnv* env = engine::jni::getEnv();
+    ASSERT_NE(env, nullptr);
+    jclass host = env->FindClass(kHostActivity);
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(env->UnregisterNatives(host), JNI_OK);
+    env->DeleteLocalRef(host);
 
-    // Nothing was registered on the activity: the JVM finds the natives by
-    // their JNI names in the loaded library.
-    ASSERT_TRUE(callBoth("callBothFromThread"));
-    director()->step(1.f / 60);
-    EXPECT_EQ(posts, both);
-    EXPECT_EQ(onGameThread, (std::vector<bool>{true, true}));
-}
-
-TEST_F(SharedLibrary, BeforeTheGameRunsACallIsQueuedForItsFirstFrame) {
-    engine::LogCapture log;
-    ASSERT_TRUE(load());
-    ASSERT_TRUE(callBoth("callBoth"));
-    ASSERT_TRUE(callBoth("callBothFromThread"));
-    EXPECT_TRUE(posts.empty());
-    EXPECT_EQ(countLines(log, "the game is not running yet"), 4);
-    director()->step(1.f / 60);
-    EXPECT_EQ(posts, (std::vector<std::string>{"startShareBoost", "sim_main_menu_prepare_Ad",
-                                               "startShareBoost", "sim_main_menu_prepare_Ad"}));
-    EXPECT_EQ(onGameThread, (std::vector<bool>(4, true)));
+    StderrCapture err;
+    ASSERT_TRUE(call("callBoth"));
+    std::string out = err.take();
+    EXPECT_EQ(count(out, "UnsatisfiedLinkError"), 0);
+    EXPECT_EQ(count(out, kShareWaits), 1);
+    EXPECT_EQ(count(out, kVideoWaits), 1);
 }
 
 }  // namespace
