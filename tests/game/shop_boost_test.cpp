@@ -145,10 +145,7 @@ TEST_F(ShopBoost, TheTimeLabelSplitsMinutesAndSeconds) {
     const struct {
         int boost, seconds;
         const char* text;
-    } cases[] = {{3, 61, "1分1秒"},
-                 {3, 59, "0分59秒"},
-                 {99, 600, "10分0秒"},
-                 {1, -7, "0分0秒"}};
+    } cases[] = {{3, 61, "1分1秒"}, {3, 59, "0分59秒"}, {99, 600, "10分0秒"}, {1, -7, "0分0秒"}};
     for (const auto& c : cases) {
         store()->setIntegerForKey("is_boost", c.boost);
         store()->setIntegerForKey("boost_time", c.seconds);

@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 // Atomic: the natives ask from Java threads whether a game runs yet.
 std::atomic<Application*> g_application{nullptr};
-}
+}  // namespace
 
 Application::Application() {
     if (g_application) log("Application: a second application object replaces the first");
