@@ -23,10 +23,7 @@ const engine::Color3B kBoostColor(255, 248, 0);
 
 // A direct child of that name, else the first descendant of that name.
 using find_node::findChild;
-
-engine::Label* labelByTag(engine::Node* parent, int tag) {
-    return parent ? dynamic_cast<engine::Label*>(parent->getChildByTag(tag)) : nullptr;
-}
+using find_node::labelByTag;
 
 }  // namespace
 

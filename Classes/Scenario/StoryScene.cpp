@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Scenario/Ending.h"
@@ -23,9 +24,8 @@ namespace {
 const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const float kRowHeight = 193.f;
 
-Widget* childWidget(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
+using find_node::childWidget;
 
 }  // namespace
 
@@ -126,8 +126,7 @@ void StoryScene::setBtnEvent(int row) {
     const bool trueEndingSeen = store->getBoolForKey("show_TrueEnding", false);
 
     for (int k = 1; k <= 4; ++k) {
-        auto* button =
-            dynamic_cast<engine::ui::Button*>(layout->getChildByName(engine::format("btnClass%02d", k)));
+        engine::ui::Button* button = childButton(layout, engine::format("btnClass%02d", k));
         if (!button) {
             engine::log("StoryScene: row %d has no btnClass%02d", row, k);
             continue;

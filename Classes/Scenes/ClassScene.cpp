@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Core/Amount.h"
+#include "Core/FindNode.h"
 #include "Core/Reveal.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -19,6 +20,9 @@
 using engine::ui::Button;
 using engine::ui::ScrollView;
 using engine::ui::Widget;
+using find_node::childAs;
+using find_node::childButton;
+using find_node::childWidget;
 
 namespace {
 
@@ -63,8 +67,8 @@ bool ClassScene::init() {
     engine::Ref<Widget> page = reader->widgetFromJsonFile("cocostudio/Class.json");
     positionFillDefference(page);
     classPage = page;
-    Widget* bg = dynamic_cast<Widget*>(page->getChildByName("bg"));
-    ScrollView* scroll = bg ? dynamic_cast<ScrollView*>(bg->getChildByName("scrollMain")) : nullptr;
+    Widget* bg = childWidget(page, "bg");
+    ScrollView* scroll = childAs<ScrollView>(bg, "scrollMain");
     if (!scroll) {
         engine::log("ClassScene: cocostudio/Class.json has no bg/scrollMain");
         return false;
@@ -101,7 +105,7 @@ bool ClassScene::init() {
 void ClassScene::setHeadingLabel() {
     for (int i = 1; i <= 2; ++i) {
         Widget* owner = i == 1 ? classHeader.get() : productionPanel.get();
-        Widget* heading = owner ? dynamic_cast<Widget*>(owner->getChildByName("heading")) : nullptr;
+        Widget* heading = childWidget(owner, "heading");
         if (!heading) {
             engine::log("ClassScene: heading %d has no \"heading\" widget", i);
             continue;
@@ -253,5 +257,5 @@ Button* ClassScene::levelButton(int classId, int level) const {
     engine::Node* row = scroll->getChildByTag(kRowTagBase + classId);
     engine::Node* layout = row ? row->getChildByName("layoutClass") : nullptr;
     if (!layout) return nullptr;
-    return dynamic_cast<Button*>(layout->getChildByName(engine::format("btnClass%02d", level)));
+    return childButton(layout, engine::format("btnClass%02d", level));
 }

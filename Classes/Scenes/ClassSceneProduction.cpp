@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Core/Amount.h"
+#include "Core/FindNode.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
 #include "Native/GoogleAnalytics.h"
@@ -19,9 +20,7 @@ namespace {
 
 using TouchType = Widget::TouchEventType;
 
-Button* childButton(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
 
 }  // namespace
 
@@ -29,8 +28,7 @@ Button* ClassScene::productionButton(int row, int index) const {
     Widget* panel = productionPanel.get();
     engine::Node* layout =
         panel ? panel->getChildByName(engine::format("layoutProduction%02d", row)) : nullptr;
-    return layout ? dynamic_cast<Button*>(layout->getChildByName(engine::format("btnProduction%02d", index)))
-                  : nullptr;
+    return childButton(layout, engine::format("btnProduction%02d", index));
 }
 
 void ClassScene::bindProductionButton(Button* button, int item) {

@@ -1,6 +1,7 @@
 #include "Scenes/RecordScene.h"
 
 #include "Core/Amount.h"
+#include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -15,9 +16,9 @@ namespace {
 
 const char* const kFont = "ccbResources/fonts/plumet.fnt";
 
-Widget* childWidget(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
+using find_node::childWidget;
+using find_node::labelByTag;
 
 }  // namespace
 
@@ -75,7 +76,7 @@ bool RecordScene::init() {
 
     addChild(page, z_order::page, node_tag::record_page);
 
-    if (auto* newGame = dynamic_cast<engine::ui::Button*>(share->getChildByName("btnNewGame"))) {
+    if (engine::ui::Button* newGame = childButton(share, "btnNewGame")) {
         btnNewGame = newGame;
         newGame->setPositionX(newGame->getPositionX() + 20);
     } else {
@@ -205,8 +206,7 @@ void RecordScene::refreshStatusRow(int row) {
     // A scene that is no longer the current one (on its way out) keeps its rows.
     if (GameManager::getInstance()->sceneId != scene_id::record || !isRunning()) return;
     Widget* layout = layoutStatus.get();
-    auto* label = layout ? dynamic_cast<engine::Label*>(layout->getChildByTag(statusValueTag(row))) : nullptr;
-    if (label) label->setString(statusText(row));
+    if (engine::Label* label = labelByTag(layout, statusValueTag(row))) label->setString(statusText(row));
 }
 
 void RecordScene::updateStatusLabel(engine::RefCounted*) { refreshStatusRow(1); }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "Core/Amount.h"
+#include "Core/FindNode.h"
 #include "Scenes/RecordScene.h"
 #include "engine/log.h"
 #include "engine/user_default.h"
@@ -15,9 +16,7 @@ const char* const kDefaultDate = "00/00 00:00";
 // beyond them.
 constexpr int kMaxClasses = 12;
 
-Widget* childWidget(engine::Node* parent, const std::string& name) {
-    return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childWidget;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "Core/FindNode.h"
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -23,13 +24,8 @@ namespace {
 const char* const kFont = "ccbResources/fonts/plumet.fnt";
 using TouchType = Widget::TouchEventType;
 
-Widget* childWidget(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
-}
-
-Button* childButton(engine::Node* parent, const std::string& name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
+using find_node::childWidget;
 
 // A section button's look and state: tinted grey when it is off.
 void dressButton(Button* button, bool enabled, const engine::Color3B& tint) {

@@ -2,6 +2,7 @@
 // remaining-time labels while one runs.
 #include <string>
 
+#include "Core/FindNode.h"
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -18,17 +19,12 @@ namespace {
 
 using TouchType = Widget::TouchEventType;
 
-Button* childButton(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
+using find_node::labelByTag;
 
 void setLock(Button* button, bool locked) {
     if (!button) return;
     if (engine::Node* lock = button->getChildByName("imgLock")) lock->setVisible(locked);
-}
-
-engine::Label* labelByTag(engine::Node* parent, int tag) {
-    return parent ? dynamic_cast<engine::Label*>(parent->getChildByTag(tag)) : nullptr;
 }
 
 std::string boostKey(int id) { return engine::format("boost%02d_count", id); }

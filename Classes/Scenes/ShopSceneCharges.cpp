@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Core/Amount.h"
+#include "Core/FindNode.h"
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -22,13 +23,8 @@ namespace {
 using TouchType = Widget::TouchEventType;
 const engine::Color3B kGrey(166, 166, 166);
 
-Button* childButton(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
-
-engine::Label* labelByTag(engine::Node* parent, int tag) {
-    return parent ? dynamic_cast<engine::Label*>(parent->getChildByTag(tag)) : nullptr;
-}
+using find_node::childButton;
+using find_node::labelByTag;
 
 std::string chargesKey(int id) { return engine::format("charges%02d_count", id); }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Core/Amount.h"
+#include "Core/FindNode.h"
 #include "Core/PointManager.h"
 #include "Core/Reveal.h"
 #include "Core/Sounds.h"
@@ -23,9 +24,7 @@ namespace {
 using TouchType = Widget::TouchEventType;
 const engine::Color3B kCoverTint(49, 29, 16);
 
-Button* childButton(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
 
 std::string itemKey(int classId) { return engine::format("class%02d_item", classId); }
 
@@ -58,7 +57,7 @@ Button* ShopScene::classButton(int row, int k) const {
     engine::ui::ScrollView* scroll = scrollMain.get();
     engine::Node* line = scroll ? scroll->getChildByTag(kRowTagBase + row) : nullptr;
     engine::Node* layout = line ? line->getChildByName("layoutClass") : nullptr;
-    return childButton(layout, engine::format("btnClass%02d", k).c_str());
+    return childButton(layout, engine::format("btnClass%02d", k));
 }
 
 void ShopScene::setBtnEvent(int row) {

@@ -3,6 +3,7 @@
 // once per save).
 #include <string>
 
+#include "Core/FindNode.h"
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -21,9 +22,7 @@ using TouchType = Widget::TouchEventType;
 const char* const kDefaultStoreHost = "https://play.google.com";
 const char* const kDefaultPackage = "jp.purumabecchi.game";
 
-Button* childButton(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
 
 }  // namespace
 
