@@ -452,6 +452,9 @@ protected:
     // that one instead.
     virtual void armNextRaid(float seconds);
 
+    // The text at that key path of the game data (empty when missing).
+    std::string settingText(std::initializer_list<std::string> path) const;
+
 private:
     // The pending purchase as it stood when a confirmation opened.
     struct PendingOffer {
@@ -484,7 +487,6 @@ private:
     // Switches to the tab's scene (tab handlers).
     void switchToTab(int sceneId, engine::ui::Button* tab);
     void countHiddenBonusTap();
-    std::string settingText(std::initializer_list<std::string> path) const;
 
     // Raids (CommonRaid.cpp).
     // Arms the raid timer of a tab scene from the stored schedule.

@@ -247,10 +247,6 @@ int ClassScene::unlockOf(const engine::ValueMap& entry) {
     return it == entry.end() ? 0 : it->second.asInt();
 }
 
-std::string ClassScene::settingText(std::initializer_list<std::string> path) const {
-    return engine::lookup(settings, path).asString();
-}
-
 Button* ClassScene::levelButton(int classId, int level) const {
     ScrollView* scroll = scrollMain.get();
     if (!scroll) return nullptr;

@@ -117,7 +117,6 @@ private:
     const engine::ValueMap& classLevelEntry(int classId, int level) const;
     // "unlock" of an entry; 0 when absent.
     static int unlockOf(const engine::ValueMap& entry);
-    std::string settingText(std::initializer_list<std::string> path) const;
 
     // ---- page helpers ----
     engine::ui::Button* levelButton(int classId, int level) const;

@@ -106,10 +106,6 @@ bool RecordScene::init() {
     return true;
 }
 
-std::string RecordScene::settingText(std::initializer_list<std::string> path) const {
-    return engine::lookup(settings, path).asString();
-}
-
 engine::Ref<engine::Label> RecordScene::makeLabel(const std::string& text, int size,
                                                   engine::TextHAlignment align, float width,
                                                   const engine::Vec2& anchor, const engine::Vec2& position) {

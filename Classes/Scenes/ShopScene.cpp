@@ -336,10 +336,6 @@ void ShopScene::updatePointLabel(float) {
 
 // ---- helpers ----
 
-std::string ShopScene::settingText(std::initializer_list<std::string> path) const {
-    return engine::lookup(settings, path).asString();
-}
-
 const engine::Value& ShopScene::setting(std::initializer_list<std::string> path) const {
     return engine::lookup(settings, path);
 }

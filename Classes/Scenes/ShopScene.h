@@ -133,7 +133,6 @@ public:
 
 private:
     // ---- save data and game data ----
-    std::string settingText(std::initializer_list<std::string> path) const;
     const engine::Value& setting(std::initializer_list<std::string> path) const;
     int count(const std::string& key) const;
     // Writes count + delta, kept within 0 to INT_MAX (no flush).
