@@ -21,7 +21,6 @@ using TouchType = engine::ui::Widget::TouchEventType;
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const float kRowHeight = 193.f;
 
 using find_node::childButton;
@@ -102,14 +101,11 @@ void StoryScene::setHeadingLabel() {
     }
     const engine::Size size = heading->getContentSize();
     engine::Ref<engine::Label> label =
-        createWithFont(engine::lookup(settings, {"story", "heading01"}).asString(), kFont, 23);
+        makeLabel(engine::lookup(settings, {"story", "heading01"}).asString(), 23, {0.5f, 0.5f},
+                  {size.width * 0.5f, size.height * 0.5f + 20}, engine::TextHAlignment::CENTER,
+                  engine::Color3B::WHITE, size.width);
     if (!label) return;
     label->setName("headingLabel");
-    label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    label->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 20));
-    label->setAlignment(engine::TextHAlignment::CENTER);
-    label->setColor(engine::Color3B::WHITE);
-    label->setWidth(size.width);
     heading->addChild(label, 2, node_tag::dialog_heading);
 }
 

@@ -26,7 +26,6 @@ using find_node::childWidget;
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const engine::Color3B kCoverTint(49, 29, 16);
 
 // The footer's class tab builds this scene through Common's registry.
@@ -112,12 +111,9 @@ void ClassScene::setHeadingLabel() {
         }
         const engine::Size size = heading->getContentSize();
         engine::Ref<engine::Label> label =
-            createWithFont(settingText({"classes", engine::format("heading%02d", i)}), kFont, 23);
-        label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        label->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 20));
-        label->setAlignment(engine::TextHAlignment::CENTER);
-        label->setColor(engine::Color3B::WHITE);
-        label->setWidth(size.width);
+            makeLabel(settingText({"classes", engine::format("heading%02d", i)}), 23, {0.5f, 0.5f},
+                      {size.width * 0.5f, size.height * 0.5f + 20}, engine::TextHAlignment::CENTER,
+                      engine::Color3B::WHITE, size.width);
         heading->addChild(label, 2, node_tag::dialog_heading);
     }
 }

@@ -147,7 +147,6 @@ private:
     void showPointsPrice(engine::ui::Button* heart, int price, float anchorY);
     // The love button shown locked, centred on the panel.
     void showLockedLoveButton(engine::ui::Widget* panel);
-    engine::Ref<engine::Label> dialogLabel(const std::string& text, int size) const;
     // The price line's love icon on the panel, left of the centred line.
     void addHeartIcon(engine::ui::Widget* panel, engine::Label* priceLine, float y,
                       const engine::Vec2& anchor);

@@ -18,6 +18,7 @@ using engine::ui::Widget;
 
 namespace {
 
+const char* const kFont = "ccbResources/fonts/plumet.fnt";
 using TouchType = Widget::TouchEventType;
 
 using find_node::childButton;
@@ -158,31 +159,22 @@ void ClassScene::setLabelProductionDialog(int item) {
 
     if (Widget* plate = imgLabel.get()) {
         const engine::Size ps = plate->getContentSize();
-        engine::Ref<engine::Label> heading = dialogLabel(title, 25);
-        heading->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        heading->setPosition(engine::Vec2(ps.width * 0.5f, ps.height * 0.5f - 5));
-        heading->setAlignment(engine::TextHAlignment::CENTER);
-        heading->setColor(engine::Color3B::WHITE);
-        heading->setWidth(ps.width);
+        engine::Ref<engine::Label> heading =
+            makeLabel(title, 25, {0.5f, 0.5f}, {ps.width * 0.5f, ps.height * 0.5f - 5},
+                      engine::TextHAlignment::CENTER, engine::Color3B::WHITE, ps.width);
         plate->addChild(heading, 2, node_tag::dialog_text);
     }
 
     if (!priceLine.empty()) {
-        engine::Ref<engine::Label> line = dialogLabel(priceLine, 25);
-        line->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        line->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 95));
-        line->setAlignment(engine::TextHAlignment::CENTER);
-        line->setColor(engine::Color3B::BLACK);
-        line->setWidth(size.width);
+        engine::Ref<engine::Label> line =
+            makeLabel(priceLine, 25, {0.5f, 0.5f}, {size.width * 0.5f, size.height * 0.5f - 95},
+                      engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width);
         panel->addChild(line, 2, node_tag::dialog_price);
         if (type == kCanBuy) addHeartIcon(panel, line, size.height * 0.5f - 95, engine::Vec2(1, 0));
     } else if (!description.empty()) {
-        engine::Ref<engine::Label> text = dialogLabel(description, 25);
-        text->setAnchorPoint(engine::Vec2(0.5f, 1));
-        text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 70));
-        text->setAlignment(engine::TextHAlignment::CENTER);
-        text->setColor(engine::Color3B::BLACK);
-        text->setWidth(size.width);
+        engine::Ref<engine::Label> text =
+            makeLabel(description, 25, {0.5f, 1}, {size.width * 0.5f, size.height * 0.5f - 70},
+                      engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width);
         text->setLineHeight(static_cast<float>(getLineHeight(25) + 4));
         panel->addChild(text, 2, node_tag::dialog_text);
     }
@@ -210,7 +202,7 @@ void ClassScene::productionLoveEvolution(int item, int previous, const engine::V
     hideBuyButtons();
     store->setIntegerForKey("fecundity_level", item);
     store->flush();
-    classEvolution(dialogLabel(engine::lookup(entry, {"name"}).asString(), 25));
+    classEvolution(createWithFont(engine::lookup(entry, {"name"}).asString(), kFont, 25));
     for (int i = item; i > std::max(previous, 0); --i) updateProductionIcon(i);
     updateFecundity();
     ext::GoogleAnalytics::trackEvent("RESULT", engine::format("扉%d", item), "通常開放", 0);
@@ -242,7 +234,7 @@ void ClassScene::productionEvolution(engine::RefCounted*) {
     }
     dialogBusy = true;
     hideBuyButtons();
-    classEvolution(dialogLabel(engine::lookup(productionEntry, {"name"}).asString(), 25));
+    classEvolution(createWithFont(engine::lookup(productionEntry, {"name"}).asString(), kFont, 25));
     for (int i = item; i > std::max(previous, 0); --i) updateProductionIcon(i);
     updateFecundity();
     ext::GoogleAnalytics::trackEvent("RESULT", engine::format("扉%d", item), "ハート開放", 0);

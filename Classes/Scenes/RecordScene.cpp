@@ -14,8 +14,6 @@ using engine::ui::Widget;
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
-
 using find_node::childButton;
 using find_node::childWidget;
 using find_node::labelByTag;
@@ -106,19 +104,6 @@ bool RecordScene::init() {
     return true;
 }
 
-engine::Ref<engine::Label> RecordScene::makeLabel(const std::string& text, int size,
-                                                  engine::TextHAlignment align, float width,
-                                                  const engine::Vec2& anchor, const engine::Vec2& position) {
-    engine::Ref<engine::Label> label = createWithFont(text, kFont, size);
-    if (!label) return label;
-    label->setAnchorPoint(anchor);
-    label->setPosition(position);
-    label->setAlignment(align);
-    label->setColor(engine::Color3B::WHITE);
-    label->setWidth(width);
-    return label;
-}
-
 void RecordScene::setHeadingLabel() {
     const engine::Weak<Widget> panels[] = {sharePanel, soundPanel, enemyPanel, completePanel};
     for (int n = 1; n <= 4; ++n) {
@@ -129,9 +114,10 @@ void RecordScene::setHeadingLabel() {
         }
         if (n == 2) heading->setPositionY(heading->getPositionY() + 80);
         const engine::Size size = heading->getContentSize();
-        engine::Ref<engine::Label> label = makeLabel(
-            settingText({"record", engine::format("heading%02d", n)}), 23, engine::TextHAlignment::CENTER,
-            size.width, engine::Vec2(0.5f, 0.5f), engine::Vec2(size.width * 0.5f, size.height * 0.5f + 20));
+        engine::Ref<engine::Label> label =
+            makeLabel(settingText({"record", engine::format("heading%02d", n)}), 23, {0.5f, 0.5f},
+                      {size.width * 0.5f, size.height * 0.5f + 20}, engine::TextHAlignment::CENTER,
+                      engine::Color3B::WHITE, size.width);
         if (!label) continue;
         label->setName("headingLabel");
         heading->addChild(label, 2, node_tag::dialog_heading);
@@ -181,15 +167,16 @@ void RecordScene::setStatusLabel() {
     for (int row = 1; row <= 10; ++row) {
         const float y = static_cast<float>(326 - 34 * (row - 1));
         engine::Ref<engine::Label> caption =
-            makeLabel(settingText({"record", "status", std::to_string(row)}), 20,
-                      engine::TextHAlignment::LEFT, width, engine::Vec2(0, 0), engine::Vec2(17, y));
+            makeLabel(settingText({"record", "status", std::to_string(row)}), 20, {0, 0}, {17, y},
+                      engine::TextHAlignment::LEFT, engine::Color3B::WHITE, width);
         if (caption) {
             caption->setLineHeight(lineHeight);
             caption->setName("captionLabel");
             layout->addChild(caption, 2, kCaptionTag);
         }
-        engine::Ref<engine::Label> value = makeLabel(statusText(row), 20, engine::TextHAlignment::RIGHT,
-                                                     width, engine::Vec2(1, 0), engine::Vec2(width - 15, y));
+        engine::Ref<engine::Label> value =
+            makeLabel(statusText(row), 20, {1, 0}, {width - 15, y}, engine::TextHAlignment::RIGHT,
+                      engine::Color3B::WHITE, width);
         if (value) {
             value->setLineHeight(lineHeight);
             value->setName("valueLabel");

@@ -152,7 +152,6 @@ private:
     void bindDefenseButton();
 
     // ---- dialog helpers ----
-    engine::Ref<engine::Label> label(const std::string& text, int size) const;
     // Loads a dialog layout into Common::dialog, placed, with its panel
     // and title plate bound; false when it has no panel.
     bool loadDialog(const char* layout);
