@@ -17,6 +17,8 @@
 
 namespace {
 
+const char* const kFont = "ccbResources/fonts/plumet.fnt";
+
 // Inserts a comma before every group of three digits counted from the right.
 std::string groupThousands(const std::string& digits) {
     std::string out;
@@ -55,6 +57,19 @@ engine::Ref<engine::Label> Common::createWithFont(const std::string& text, const
     }
     return engine::Label::createWithTTF(text, font, static_cast<float>(size), engine::Size::ZERO,
                                         engine::TextHAlignment::LEFT);
+}
+
+engine::Ref<engine::Label> Common::makeLabel(const std::string& text, int size, const engine::Vec2& anchor,
+                                             const engine::Vec2& position, engine::TextHAlignment align,
+                                             const engine::Color3B& color, float width) {
+    engine::Ref<engine::Label> label = createWithFont(text, kFont, size);
+    if (!label) return label;
+    label->setAnchorPoint(anchor);
+    label->setPosition(position);
+    label->setAlignment(align);
+    label->setColor(color);
+    label->setWidth(width);
+    return label;
 }
 
 void Common::positionFillDefference(engine::Node* node) {
@@ -121,8 +136,6 @@ int Common::getLineHeight(float a, float b) {
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
-
 // Loads a sheet into the shared frame cache; the cache when it is there.
 engine::SpriteFrameCache* loadSheet(const std::string& plist) {
     engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
@@ -174,11 +187,9 @@ Common::Common() {
     banner->setName("defenseBanner");
     addChild(banner, z_order::overlay, node_tag::defense_banner);
     defenseBanner = banner;
-    engine::Ref<engine::Label> bannerLabel = createWithFont("カビ防止剤を使用しました！", kFont, 22);
+    engine::Ref<engine::Label> bannerLabel = makeLabel("カビ防止剤を使用しました！", 22, {0, 0}, {0, 0},
+                                                       engine::TextHAlignment::LEFT, engine::Color3B::WHITE);
     if (bannerLabel) {
-        bannerLabel->setAnchorPoint(engine::Vec2(0, 0));
-        bannerLabel->setAlignment(engine::TextHAlignment::LEFT);
-        bannerLabel->setColor(engine::Color3B::WHITE);
         bannerLabel->setName("defenseBannerLabel");
         banner->addChild(bannerLabel);
         defenseBannerLabel = bannerLabel;

@@ -120,6 +120,13 @@ public:
     static engine::Ref<engine::Label> createWithFont(const std::string& text, const std::string& font,
                                                      int size);
 
+    // A label of the game's font as the screens set one up: anchored,
+    // placed, aligned and tinted, wrapped at width (which is then also its
+    // content width; 0 for none). The caller adds it where it belongs.
+    static engine::Ref<engine::Label> makeLabel(const std::string& text, int size, const engine::Vec2& anchor,
+                                                const engine::Vec2& position, engine::TextHAlignment align,
+                                                const engine::Color3B& color, float width = 0);
+
     // Pins the node's top-left corner to the window's top-left.
     static void positionFillDefference(engine::Node* node);
 
@@ -466,6 +473,9 @@ protected:
     // first release's doors): the step is due from now on.
     void expectTutorialStep() { tutorialStepPending_ = true; }
 
+    // The text at that key path of the game data (empty when missing).
+    std::string settingText(std::initializer_list<std::string> path) const;
+
 private:
     // The pending purchase as it stood when a confirmation opened.
     struct PendingOffer {
@@ -498,7 +508,6 @@ private:
     // Switches to the tab's scene (tab handlers).
     void switchToTab(int sceneId, engine::ui::Button* tab);
     void countHiddenBonusTap();
-    std::string settingText(std::initializer_list<std::string> path) const;
 
     // Raids (CommonRaid.cpp).
     // Arms the raid timer of a tab scene from the stored schedule.

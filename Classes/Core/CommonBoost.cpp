@@ -17,7 +17,6 @@
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const char* const kDialogLayout = "cocostudio/DialogNormal.json";
 
 using TouchType = engine::ui::Widget::TouchEventType;
@@ -118,15 +117,12 @@ void Common::createMovieGiftDialog(double gift) {
         formatText(settingText({"dialog", "movie_res"}),
                    {numberFormat(truncateAmount(gift), settingText({"common", "unit"}))});
     if (panel) {
-        engine::Ref<engine::Label> label = createWithFont(text, kFont, 25);
+        const engine::Size size = panel->getContentSize();
+        engine::Ref<engine::Label> label =
+            makeLabel(text, 25, {0.5f, 1.f}, {size.width * 0.5f, size.height * 0.5f + 127},
+                      engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width - 100);
         if (label) {
-            const engine::Size size = panel->getContentSize();
-            label->setWidth(size.width - 100);
-            label->setAlignment(engine::TextHAlignment::CENTER);
-            label->setColor(engine::Color3B::BLACK);
             label->setLineHeight(GameManager::getInstance()->platform == 1 ? 52.f : 32.f);
-            label->setAnchorPoint(engine::Vec2(0.5f, 1.f));
-            label->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 127));
             label->setName("messageLabel");
             panel->addChild(label);
         }

@@ -18,15 +18,11 @@
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const engine::Color3B kBoostColor(255, 248, 0);
 
 // A direct child of that name, else the first descendant of that name.
 using find_node::findChild;
-
-engine::Label* labelByTag(engine::Node* parent, int tag) {
-    return parent ? dynamic_cast<engine::Label*>(parent->getChildByTag(tag)) : nullptr;
-}
+using find_node::labelByTag;
 
 }  // namespace
 
@@ -67,12 +63,10 @@ void Common::createNaviBar(int sceneId) {
     if (layout) {
         const std::string unit = settingText({"common", "unit"});
         engine::Ref<engine::Label> amountLabel =
-            createWithFont(numberFormat(amount::getInteger("current_count"), unit), kFont, 28);
+            makeLabel(numberFormat(amount::getInteger("current_count"), unit), 28, {0.5f, 0.5f},
+                      {size.width * 0.5f, size.height * 0.5f + 10}, engine::TextHAlignment::CENTER,
+                      engine::Color3B::WHITE);
         if (amountLabel) {
-            amountLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-            amountLabel->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 10));
-            amountLabel->setColor(engine::Color3B::WHITE);
-            amountLabel->setAlignment(engine::TextHAlignment::CENTER);
             amountLabel->setName("amountLabel");
             layout->addChild(amountLabel, z_order::page, node_tag::amount_label);
         }
@@ -83,13 +77,11 @@ void Common::createNaviBar(int sceneId) {
         layout->addChild(icon, 0, node_tag::love_icon);
         placeLoveIcon();
 
-        engine::Ref<engine::Label> productionLabel = createWithFont(
-            numberFormatDouble(amount::getRate(), settingText({"common", "unit_power"})) + "/秒", kFont, 20);
+        engine::Ref<engine::Label> productionLabel =
+            makeLabel(numberFormatDouble(amount::getRate(), settingText({"common", "unit_power"})) + "/秒",
+                      20, {0.5f, 0.5f}, {size.width * 0.5f, size.height * 0.5f - 25},
+                      engine::TextHAlignment::CENTER, engine::Color3B::WHITE);
         if (productionLabel) {
-            productionLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-            productionLabel->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 25));
-            productionLabel->setColor(engine::Color3B::WHITE);
-            productionLabel->setAlignment(engine::TextHAlignment::CENTER);
             productionLabel->setName("productionLabel");
             layout->addChild(productionLabel, z_order::page, node_tag::production_label);
         }

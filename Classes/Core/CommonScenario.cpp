@@ -24,7 +24,6 @@
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const char* const kScenarioLayout = "cocostudio/ScenarioLayer.json";
 const char* const kMousou = "kaiwa_mousou";
 const char* const kScenarioSheets[] = {
@@ -234,14 +233,10 @@ void Common::changeSpeaker(const std::string& name) {
         label->setString(name);
         return;
     }
-    engine::Ref<engine::Label> label = createWithFont(name, kFont, 25);
+    engine::Ref<engine::Label> label = makeLabel(name, 25, {0, 0}, {20, 15}, engine::TextHAlignment::LEFT,
+                                                 engine::Color3B::WHITE, frame->getContentSize().width + 10);
     if (!label) return;
     label->setName("speakerLabel");
-    label->setWidth(frame->getContentSize().width + 10);
-    label->setAlignment(engine::TextHAlignment::LEFT);
-    label->setAnchorPoint(engine::Vec2(0, 0));
-    label->setPosition(engine::Vec2(20, 15));
-    label->setColor(engine::Color3B::WHITE);
     frame->addChild(label, 1, node_tag::speaker_label);
 }
 
@@ -407,15 +402,12 @@ void Common::playLineSounds() {
 
 engine::Ref<engine::Label> Common::makeScenarioTextLabel() {
     engine::ui::Widget* textBox = imgTextBox.get();
-    engine::Ref<engine::Label> label = createWithFont(scenarioText, kFont, 24);
+    const float height = textBox ? textBox->getContentSize().height : 0.f;
+    engine::Ref<engine::Label> label = makeLabel(scenarioText, 24, {0, 1}, {20, height - 40},
+                                                 engine::TextHAlignment::LEFT, engine::Color3B::WHITE);
     if (!label) return nullptr;
     label->setName("scenarioText");
-    label->setAlignment(engine::TextHAlignment::LEFT);
     label->setLineHeight(GameManager::getInstance()->platform == 1 ? 56.f : 28.f);
-    label->setAnchorPoint(engine::Vec2(0, 1));
-    const float height = textBox ? textBox->getContentSize().height : 0.f;
-    label->setPosition(engine::Vec2(20, height - 40));
-    label->setColor(engine::Color3B::WHITE);
     return label;
 }
 

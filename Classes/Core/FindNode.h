@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "engine/label.h"
 #include "engine/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/widget.h"
 
 namespace find_node {
 
@@ -17,6 +20,25 @@ inline engine::Node* findChild(engine::Node* root, const std::string& name) {
 template <class T>
 T* findAs(engine::Node* root, const std::string& name) {
     return dynamic_cast<T*>(findChild(root, name));
+}
+
+// Direct children only, of a parent that may be missing: for a layout whose
+// controls sit where the screen expects them.
+template <class T>
+T* childAs(engine::Node* parent, const std::string& name) {
+    return parent ? dynamic_cast<T*>(parent->getChildByName(name)) : nullptr;
+}
+
+inline engine::ui::Widget* childWidget(engine::Node* parent, const std::string& name) {
+    return childAs<engine::ui::Widget>(parent, name);
+}
+
+inline engine::ui::Button* childButton(engine::Node* parent, const std::string& name) {
+    return childAs<engine::ui::Button>(parent, name);
+}
+
+inline engine::Label* labelByTag(engine::Node* parent, int tag) {
+    return parent ? dynamic_cast<engine::Label*>(parent->getChildByTag(tag)) : nullptr;
 }
 
 }  // namespace find_node

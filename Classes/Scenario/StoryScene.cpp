@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Scenario/Ending.h"
@@ -20,12 +21,10 @@ using TouchType = engine::ui::Widget::TouchEventType;
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const float kRowHeight = 193.f;
 
-Widget* childWidget(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
+using find_node::childWidget;
 
 }  // namespace
 
@@ -102,14 +101,11 @@ void StoryScene::setHeadingLabel() {
     }
     const engine::Size size = heading->getContentSize();
     engine::Ref<engine::Label> label =
-        createWithFont(engine::lookup(settings, {"story", "heading01"}).asString(), kFont, 23);
+        makeLabel(engine::lookup(settings, {"story", "heading01"}).asString(), 23, {0.5f, 0.5f},
+                  {size.width * 0.5f, size.height * 0.5f + 20}, engine::TextHAlignment::CENTER,
+                  engine::Color3B::WHITE, size.width);
     if (!label) return;
     label->setName("headingLabel");
-    label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    label->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 20));
-    label->setAlignment(engine::TextHAlignment::CENTER);
-    label->setColor(engine::Color3B::WHITE);
-    label->setWidth(size.width);
     heading->addChild(label, 2, node_tag::dialog_heading);
 }
 
@@ -126,8 +122,7 @@ void StoryScene::setBtnEvent(int row) {
     const bool trueEndingSeen = store->getBoolForKey("show_TrueEnding", false);
 
     for (int k = 1; k <= 4; ++k) {
-        auto* button =
-            dynamic_cast<engine::ui::Button*>(layout->getChildByName(engine::format("btnClass%02d", k)));
+        engine::ui::Button* button = childButton(layout, engine::format("btnClass%02d", k));
         if (!button) {
             engine::log("StoryScene: row %d has no btnClass%02d", row, k);
             continue;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Core/Amount.h"
+#include "Core/FindNode.h"
 #include "Core/Reveal.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -19,10 +20,12 @@
 using engine::ui::Button;
 using engine::ui::ScrollView;
 using engine::ui::Widget;
+using find_node::childAs;
+using find_node::childButton;
+using find_node::childWidget;
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const engine::Color3B kCoverTint(49, 29, 16);
 
 // The footer's class tab builds this scene through Common's registry.
@@ -63,8 +66,8 @@ bool ClassScene::init() {
     engine::Ref<Widget> page = reader->widgetFromJsonFile("cocostudio/Class.json");
     positionFillDefference(page);
     classPage = page;
-    Widget* bg = dynamic_cast<Widget*>(page->getChildByName("bg"));
-    ScrollView* scroll = bg ? dynamic_cast<ScrollView*>(bg->getChildByName("scrollMain")) : nullptr;
+    Widget* bg = childWidget(page, "bg");
+    ScrollView* scroll = childAs<ScrollView>(bg, "scrollMain");
     if (!scroll) {
         engine::log("ClassScene: cocostudio/Class.json has no bg/scrollMain");
         return false;
@@ -101,19 +104,16 @@ bool ClassScene::init() {
 void ClassScene::setHeadingLabel() {
     for (int i = 1; i <= 2; ++i) {
         Widget* owner = i == 1 ? classHeader.get() : productionPanel.get();
-        Widget* heading = owner ? dynamic_cast<Widget*>(owner->getChildByName("heading")) : nullptr;
+        Widget* heading = childWidget(owner, "heading");
         if (!heading) {
             engine::log("ClassScene: heading %d has no \"heading\" widget", i);
             continue;
         }
         const engine::Size size = heading->getContentSize();
         engine::Ref<engine::Label> label =
-            createWithFont(settingText({"classes", engine::format("heading%02d", i)}), kFont, 23);
-        label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        label->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 20));
-        label->setAlignment(engine::TextHAlignment::CENTER);
-        label->setColor(engine::Color3B::WHITE);
-        label->setWidth(size.width);
+            makeLabel(settingText({"classes", engine::format("heading%02d", i)}), 23, {0.5f, 0.5f},
+                      {size.width * 0.5f, size.height * 0.5f + 20}, engine::TextHAlignment::CENTER,
+                      engine::Color3B::WHITE, size.width);
         heading->addChild(label, 2, node_tag::dialog_heading);
     }
 }
@@ -243,15 +243,11 @@ int ClassScene::unlockOf(const engine::ValueMap& entry) {
     return it == entry.end() ? 0 : it->second.asInt();
 }
 
-std::string ClassScene::settingText(std::initializer_list<std::string> path) const {
-    return engine::lookup(settings, path).asString();
-}
-
 Button* ClassScene::levelButton(int classId, int level) const {
     ScrollView* scroll = scrollMain.get();
     if (!scroll) return nullptr;
     engine::Node* row = scroll->getChildByTag(kRowTagBase + classId);
     engine::Node* layout = row ? row->getChildByName("layoutClass") : nullptr;
     if (!layout) return nullptr;
-    return dynamic_cast<Button*>(layout->getChildByName(engine::format("btnClass%02d", level)));
+    return childButton(layout, engine::format("btnClass%02d", level));
 }

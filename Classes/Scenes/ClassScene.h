@@ -117,7 +117,6 @@ private:
     const engine::ValueMap& classLevelEntry(int classId, int level) const;
     // "unlock" of an entry; 0 when absent.
     static int unlockOf(const engine::ValueMap& entry);
-    std::string settingText(std::initializer_list<std::string> path) const;
 
     // ---- page helpers ----
     engine::ui::Button* levelButton(int classId, int level) const;
@@ -148,7 +147,6 @@ private:
     void showPointsPrice(engine::ui::Button* heart, int price, float anchorY);
     // The love button shown locked, centred on the panel.
     void showLockedLoveButton(engine::ui::Widget* panel);
-    engine::Ref<engine::Label> dialogLabel(const std::string& text, int size) const;
     // The price line's love icon on the panel, left of the centred line.
     void addHeartIcon(engine::ui::Widget* panel, engine::Label* priceLine, float y,
                       const engine::Vec2& anchor);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Core/Amount.h"
+#include "Core/FindNode.h"
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -21,13 +22,8 @@ namespace {
 const char* const kFont = "ccbResources/fonts/plumet.fnt";
 using TouchType = Widget::TouchEventType;
 
-Widget* childWidget(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
-}
-
-Button* childButton(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
+using find_node::childWidget;
 
 void showLock(Button* button) {
     if (Widget* lock = childWidget(button, "imgLock")) lock->setVisible(true);
@@ -41,10 +37,6 @@ int ClassScene::heartIconOffset(int letterCount) {
     const double width = q * 0.3 + (q * 2.4 + r * 0.8) + 4;
     const float scaled = static_cast<float>(width) * 25.0f;
     return static_cast<int>(scaled);
-}
-
-engine::Ref<engine::Label> ClassScene::dialogLabel(const std::string& text, int size) const {
-    return createWithFont(text, kFont, size);
 }
 
 void ClassScene::addHeartIcon(Widget* panel, engine::Label* priceLine, float y, const engine::Vec2& anchor) {
@@ -82,12 +74,9 @@ void ClassScene::presentDialog(const engine::Ref<Widget>& root, Widget* panel) {
 
 void ClassScene::showPointsPrice(Button* heart, int price, float anchorY) {
     const engine::Size hs = heart->getContentSize();
-    engine::Ref<engine::Label> points = dialogLabel(std::to_string(price), 35);
-    points->setAnchorPoint(engine::Vec2(0, anchorY));
-    points->setPosition(engine::Vec2(hs.width * 0.5f + 10, hs.height * 0.5f + 3));
-    points->setAlignment(engine::TextHAlignment::LEFT);
-    points->setColor(engine::Color3B::BLACK);
-    points->setWidth(hs.width);
+    engine::Ref<engine::Label> points =
+        makeLabel(std::to_string(price), 35, {0, anchorY}, {hs.width * 0.5f + 10, hs.height * 0.5f + 3},
+                  engine::TextHAlignment::LEFT, engine::Color3B::BLACK, hs.width);
     heart->addChild(points, 2, node_tag::dialog_text);
     if (common::PointManager::getPoint() < price) {
         showLock(heart);
@@ -196,24 +185,18 @@ void ClassScene::setLabelClassListDialog(int classId, int level) {
     const int lineHeight = getLineHeight(25) + 4;
     if (Widget* plate = imgLabel.get()) {
         const engine::Size ps = plate->getContentSize();
-        engine::Ref<engine::Label> heading = dialogLabel(title, 25);
-        heading->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        heading->setPosition(engine::Vec2(ps.width * 0.5f, ps.height * 0.5f - 5));
-        heading->setAlignment(engine::TextHAlignment::CENTER);
-        heading->setColor(engine::Color3B::WHITE);
-        heading->setWidth(ps.width);
+        engine::Ref<engine::Label> heading =
+            makeLabel(title, 25, {0.5f, 0.5f}, {ps.width * 0.5f, ps.height * 0.5f - 5},
+                      engine::TextHAlignment::CENTER, engine::Color3B::WHITE, ps.width);
         heading->setLineHeight(static_cast<float>(lineHeight));
         plate->addChild(heading, 2, node_tag::dialog_text);
     }
     engine::log("***** : dialogType[%d] : *****", type);
 
     auto addText = [&](const std::string& text, const engine::Vec2& anchor, float dy, int tag) {
-        engine::Ref<engine::Label> label = dialogLabel(text, 25);
-        label->setAnchorPoint(anchor);
-        label->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + dy));
-        label->setAlignment(engine::TextHAlignment::CENTER);
-        label->setColor(engine::Color3B::BLACK);
-        label->setWidth(size.width);
+        engine::Ref<engine::Label> label =
+            makeLabel(text, 25, anchor, {size.width * 0.5f, size.height * 0.5f + dy},
+                      engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width);
         label->setLineHeight(static_cast<float>(lineHeight));
         panel->addChild(label, 2, tag);
         return label;
@@ -321,7 +304,7 @@ void ClassScene::classHeartEvolution(engine::RefCounted*) {
 void ClassScene::applyClassLevel(int classId, int level) {
     if (level == 2) addBatch(scene_id::shop);
     updateFecundity();
-    classEvolution(dialogLabel(engine::lookup(classEntry, {"name"}).asString(), 25));
+    classEvolution(createWithFont(engine::lookup(classEntry, {"name"}).asString(), kFont, 25));
     updateClassIcon(classId, level);
 }
 

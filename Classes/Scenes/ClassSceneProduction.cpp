@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Core/Amount.h"
+#include "Core/FindNode.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
 #include "Native/GoogleAnalytics.h"
@@ -17,11 +18,10 @@ using engine::ui::Widget;
 
 namespace {
 
+const char* const kFont = "ccbResources/fonts/plumet.fnt";
 using TouchType = Widget::TouchEventType;
 
-Button* childButton(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
 
 }  // namespace
 
@@ -29,8 +29,7 @@ Button* ClassScene::productionButton(int row, int index) const {
     Widget* panel = productionPanel.get();
     engine::Node* layout =
         panel ? panel->getChildByName(engine::format("layoutProduction%02d", row)) : nullptr;
-    return layout ? dynamic_cast<Button*>(layout->getChildByName(engine::format("btnProduction%02d", index)))
-                  : nullptr;
+    return childButton(layout, engine::format("btnProduction%02d", index));
 }
 
 void ClassScene::bindProductionButton(Button* button, int item) {
@@ -160,31 +159,22 @@ void ClassScene::setLabelProductionDialog(int item) {
 
     if (Widget* plate = imgLabel.get()) {
         const engine::Size ps = plate->getContentSize();
-        engine::Ref<engine::Label> heading = dialogLabel(title, 25);
-        heading->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        heading->setPosition(engine::Vec2(ps.width * 0.5f, ps.height * 0.5f - 5));
-        heading->setAlignment(engine::TextHAlignment::CENTER);
-        heading->setColor(engine::Color3B::WHITE);
-        heading->setWidth(ps.width);
+        engine::Ref<engine::Label> heading =
+            makeLabel(title, 25, {0.5f, 0.5f}, {ps.width * 0.5f, ps.height * 0.5f - 5},
+                      engine::TextHAlignment::CENTER, engine::Color3B::WHITE, ps.width);
         plate->addChild(heading, 2, node_tag::dialog_text);
     }
 
     if (!priceLine.empty()) {
-        engine::Ref<engine::Label> line = dialogLabel(priceLine, 25);
-        line->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        line->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 95));
-        line->setAlignment(engine::TextHAlignment::CENTER);
-        line->setColor(engine::Color3B::BLACK);
-        line->setWidth(size.width);
+        engine::Ref<engine::Label> line =
+            makeLabel(priceLine, 25, {0.5f, 0.5f}, {size.width * 0.5f, size.height * 0.5f - 95},
+                      engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width);
         panel->addChild(line, 2, node_tag::dialog_price);
         if (type == kCanBuy) addHeartIcon(panel, line, size.height * 0.5f - 95, engine::Vec2(1, 0));
     } else if (!description.empty()) {
-        engine::Ref<engine::Label> text = dialogLabel(description, 25);
-        text->setAnchorPoint(engine::Vec2(0.5f, 1));
-        text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 70));
-        text->setAlignment(engine::TextHAlignment::CENTER);
-        text->setColor(engine::Color3B::BLACK);
-        text->setWidth(size.width);
+        engine::Ref<engine::Label> text =
+            makeLabel(description, 25, {0.5f, 1}, {size.width * 0.5f, size.height * 0.5f - 70},
+                      engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width);
         text->setLineHeight(static_cast<float>(getLineHeight(25) + 4));
         panel->addChild(text, 2, node_tag::dialog_text);
     }
@@ -212,7 +202,7 @@ void ClassScene::productionLoveEvolution(int item, int previous, const engine::V
     hideBuyButtons();
     store->setIntegerForKey("fecundity_level", item);
     store->flush();
-    classEvolution(dialogLabel(engine::lookup(entry, {"name"}).asString(), 25));
+    classEvolution(createWithFont(engine::lookup(entry, {"name"}).asString(), kFont, 25));
     for (int i = item; i > std::max(previous, 0); --i) updateProductionIcon(i);
     updateFecundity();
     ext::GoogleAnalytics::trackEvent("RESULT", engine::format("扉%d", item), "通常開放", 0);
@@ -244,7 +234,7 @@ void ClassScene::productionEvolution(engine::RefCounted*) {
     }
     dialogBusy = true;
     hideBuyButtons();
-    classEvolution(dialogLabel(engine::lookup(productionEntry, {"name"}).asString(), 25));
+    classEvolution(createWithFont(engine::lookup(productionEntry, {"name"}).asString(), kFont, 25));
     for (int i = item; i > std::max(previous, 0); --i) updateProductionIcon(i);
     updateFecundity();
     ext::GoogleAnalytics::trackEvent("RESULT", engine::format("扉%d", item), "ハート開放", 0);

@@ -21,7 +21,6 @@ namespace {
 
 using TouchType = engine::ui::Widget::TouchEventType;
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 constexpr int kRowLabelSize = 19;
 constexpr int kDialogLabelSize = 25;
 constexpr int kHeadingLeftTag = 2012;
@@ -32,17 +31,6 @@ constexpr int kPlateZ = 151;
 
 std::string classKey(int classNo, const char* suffix) {
     return engine::format("class%02d_%s", classNo, suffix);
-}
-
-engine::Ref<engine::Label> dialogLabel(const std::string& text, engine::Node* parent,
-                                       const engine::Color3B& color) {
-    engine::Ref<engine::Label> label = Common::createWithFont(text, kFont, kDialogLabelSize);
-    if (!label) return label;
-    label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    label->setAlignment(engine::TextHAlignment::CENTER);
-    label->setWidth(parent->getContentSize().width);
-    label->setColor(color);
-    return label;
 }
 
 }  // namespace
@@ -156,24 +144,18 @@ void MainScene::placeHeadingLabels(int classNo, const std::string& leftText, con
     removeTagged(plate, kHeadingRightTag);
     const engine::Size size = plate->getContentSize();
 
-    engine::Ref<engine::Label> left = createWithFont(leftText, kFont, kRowLabelSize);
+    engine::Ref<engine::Label> left =
+        makeLabel(leftText, kRowLabelSize, {0, 0.5f}, {40, size.height * 0.5f + 20},
+                  engine::TextHAlignment::LEFT, engine::Color3B::WHITE, size.width);
     if (left) {
         left->setName("headingLeft");
-        left->setAnchorPoint(engine::Vec2(0, 0.5f));
-        left->setPosition(engine::Vec2(40, size.height * 0.5f + 20));
-        left->setAlignment(engine::TextHAlignment::LEFT);
-        left->setColor(engine::Color3B::WHITE);
-        left->setWidth(size.width);
         plate->addChild(left, 1, kHeadingLeftTag);
     }
-    engine::Ref<engine::Label> right = createWithFont(rightText, kFont, kRowLabelSize);
+    engine::Ref<engine::Label> right =
+        makeLabel(rightText, kRowLabelSize, {1, 0.5f}, {size.width - 40, size.height * 0.5f + 20},
+                  engine::TextHAlignment::RIGHT, engine::Color3B::WHITE, size.width);
     if (right) {
         right->setName("headingRight");
-        right->setAnchorPoint(engine::Vec2(1, 0.5f));
-        right->setPosition(engine::Vec2(size.width - 40, size.height * 0.5f + 20));
-        right->setAlignment(engine::TextHAlignment::RIGHT);
-        right->setColor(engine::Color3B::WHITE);
-        right->setWidth(size.width);
         plate->addChild(right, 1, kHeadingRightTag);
     }
 }
@@ -248,10 +230,11 @@ void MainScene::placePriceLabel(int64_t price) {
     removeTagged(panel, node_tag::dialog_price);
     const std::string text = formatText(dataText({"classes", "dialog_text1"}),
                                         {numberFormat(price, dataText({"common", "unit"}))});
-    engine::Ref<engine::Label> label = dialogLabel(text, panel, engine::Color3B::BLACK);
+    engine::Ref<engine::Label> label =
+        makeLabel(text, kDialogLabelSize, {0.5f, 0.5f}, {size.width * 0.5f, size.height * 0.5f - 75},
+                  engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width);
     if (!label) return;
     label->setName("priceLabel");
-    label->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 75));
     panel->addChild(label, 2, node_tag::dialog_price);
 
     engine::Node* icon = panel->getChildByTag(node_tag::love_icon);
@@ -273,11 +256,12 @@ void MainScene::placeCountLabel(int count) {
     if (!panel) return;
     const engine::Size size = panel->getContentSize();
     removeTagged(panel, node_tag::dialog_text);
-    engine::Ref<engine::Label> label = dialogLabel(formatText(dataText({"classes", "dialog_text2"}), {count}),
-                                                   panel, engine::Color3B::BLACK);
+    engine::Ref<engine::Label> label =
+        makeLabel(formatText(dataText({"classes", "dialog_text2"}), {count}), kDialogLabelSize, {0.5f, 0.5f},
+                  {size.width * 0.5f, size.height * 0.5f - 115}, engine::TextHAlignment::CENTER,
+                  engine::Color3B::BLACK, size.width);
     if (!label) return;
     label->setName("countLabel");
-    label->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 115));
     panel->addChild(label, 2, node_tag::dialog_text);
 }
 
@@ -324,11 +308,12 @@ void MainScene::setLabelClassesDialog(int classNo, int, int count) {
     }
 
     if (engine::ui::Widget* plate = imgLabel.get()) {
-        engine::Ref<engine::Label> heading = dialogLabel(title, plate, engine::Color3B::WHITE);
+        const engine::Size ps = plate->getContentSize();
+        engine::Ref<engine::Label> heading =
+            makeLabel(title, kDialogLabelSize, {0.5f, 0.5f}, {ps.width * 0.5f, ps.height * 0.5f},
+                      engine::TextHAlignment::CENTER, engine::Color3B::WHITE, ps.width);
         if (heading) {
             heading->setName("titleLabel");
-            heading->setPosition(
-                engine::Vec2(plate->getContentSize().width * 0.5f, plate->getContentSize().height * 0.5f));
             plate->addChild(heading, 2, node_tag::dialog_text);
         }
     }

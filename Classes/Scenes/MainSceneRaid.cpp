@@ -38,7 +38,6 @@ namespace {
 
 using TouchType = engine::ui::Widget::TouchEventType;
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 constexpr int kMouldZ = 1500;
 constexpr int kLossLabelZ = 1000;
 constexpr int kSquareDepth = 350;
@@ -342,14 +341,13 @@ void MainScene::enemyAttackEnd() {
 
     if (engine::ui::Widget* square = imgSquare.get()) {
         const std::string unit = engine::lookup(settings, {"common", "unit"}).asString();
-        engine::Ref<engine::Label> label = createWithFont("-" + numberFormat(whole, unit), kFont, 40);
+        const engine::Size size = mould->getContentSize();
+        engine::Ref<engine::Label> label =
+            makeLabel("-" + numberFormat(whole, unit), 40, {0.5f, 0.5f},
+                      {mould->getPositionX() + size.width * 0.5f, mould->getPositionY() + size.height},
+                      engine::TextHAlignment::CENTER, engine::Color3B(255, 50, 70));
         if (label) {
             label->setName("lossLabel");
-            label->setAlignment(engine::TextHAlignment::CENTER);
-            label->setColor(engine::Color3B(255, 50, 70));
-            const engine::Size size = mould->getContentSize();
-            label->setPosition(
-                engine::Vec2(mould->getPositionX() + size.width * 0.5f, mould->getPositionY() + size.height));
             square->addChild(label, kLossLabelZ, kLossLabelTag);
             // Each label removes itself: a look-up by tag could take a newer one.
             label->runAction(engine::Sequence::create({

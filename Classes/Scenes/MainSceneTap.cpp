@@ -14,8 +14,6 @@
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
-
 int64_t saturatingSum(int64_t a, int64_t b) {
     int64_t sum = 0;
     if (!__builtin_add_overflow(a, b, &sum)) return sum;
@@ -68,11 +66,11 @@ void MainScene::__areaTap() {
     engine::Sprite* device = deviceImage.get();
     if (!device) return;
 
-    engine::Ref<engine::Label> label = createWithFont("+" + numberFormat(value, ""), kFont, 30);
+    engine::Ref<engine::Label> label = makeLabel("+" + numberFormat(value, ""), 30, {0.5f, 0.5f},
+                                                 {device->getContentSize().width * 0.5f + 10, 150},
+                                                 engine::TextHAlignment::CENTER, engine::Color3B::WHITE);
     if (label) {
         label->setName("tapLabel");
-        label->setAlignment(engine::TextHAlignment::CENTER);
-        label->setPosition(engine::Vec2(device->getContentSize().width * 0.5f + 10, 150));
         device->addChild(label, 1, kTapLabelTag);
         // The label removes itself when it has risen; no look-up by a tag
         // computed from its (float) height, which could miss and leave it.

@@ -1,6 +1,7 @@
 #include "Scenes/RecordScene.h"
 
 #include "Core/Amount.h"
+#include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -13,11 +14,9 @@ using engine::ui::Widget;
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
-
-Widget* childWidget(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
+using find_node::childWidget;
+using find_node::labelByTag;
 
 }  // namespace
 
@@ -75,7 +74,7 @@ bool RecordScene::init() {
 
     addChild(page, z_order::page, node_tag::record_page);
 
-    if (auto* newGame = dynamic_cast<engine::ui::Button*>(share->getChildByName("btnNewGame"))) {
+    if (engine::ui::Button* newGame = childButton(share, "btnNewGame")) {
         btnNewGame = newGame;
         newGame->setPositionX(newGame->getPositionX() + 20);
     } else {
@@ -105,23 +104,6 @@ bool RecordScene::init() {
     return true;
 }
 
-std::string RecordScene::settingText(std::initializer_list<std::string> path) const {
-    return engine::lookup(settings, path).asString();
-}
-
-engine::Ref<engine::Label> RecordScene::makeLabel(const std::string& text, int size,
-                                                  engine::TextHAlignment align, float width,
-                                                  const engine::Vec2& anchor, const engine::Vec2& position) {
-    engine::Ref<engine::Label> label = createWithFont(text, kFont, size);
-    if (!label) return label;
-    label->setAnchorPoint(anchor);
-    label->setPosition(position);
-    label->setAlignment(align);
-    label->setColor(engine::Color3B::WHITE);
-    label->setWidth(width);
-    return label;
-}
-
 void RecordScene::setHeadingLabel() {
     const engine::Weak<Widget> panels[] = {sharePanel, soundPanel, enemyPanel, completePanel};
     for (int n = 1; n <= 4; ++n) {
@@ -132,9 +114,10 @@ void RecordScene::setHeadingLabel() {
         }
         if (n == 2) heading->setPositionY(heading->getPositionY() + 80);
         const engine::Size size = heading->getContentSize();
-        engine::Ref<engine::Label> label = makeLabel(
-            settingText({"record", engine::format("heading%02d", n)}), 23, engine::TextHAlignment::CENTER,
-            size.width, engine::Vec2(0.5f, 0.5f), engine::Vec2(size.width * 0.5f, size.height * 0.5f + 20));
+        engine::Ref<engine::Label> label =
+            makeLabel(settingText({"record", engine::format("heading%02d", n)}), 23, {0.5f, 0.5f},
+                      {size.width * 0.5f, size.height * 0.5f + 20}, engine::TextHAlignment::CENTER,
+                      engine::Color3B::WHITE, size.width);
         if (!label) continue;
         label->setName("headingLabel");
         heading->addChild(label, 2, node_tag::dialog_heading);
@@ -184,15 +167,16 @@ void RecordScene::setStatusLabel() {
     for (int row = 1; row <= 10; ++row) {
         const float y = static_cast<float>(326 - 34 * (row - 1));
         engine::Ref<engine::Label> caption =
-            makeLabel(settingText({"record", "status", std::to_string(row)}), 20,
-                      engine::TextHAlignment::LEFT, width, engine::Vec2(0, 0), engine::Vec2(17, y));
+            makeLabel(settingText({"record", "status", std::to_string(row)}), 20, {0, 0}, {17, y},
+                      engine::TextHAlignment::LEFT, engine::Color3B::WHITE, width);
         if (caption) {
             caption->setLineHeight(lineHeight);
             caption->setName("captionLabel");
             layout->addChild(caption, 2, kCaptionTag);
         }
-        engine::Ref<engine::Label> value = makeLabel(statusText(row), 20, engine::TextHAlignment::RIGHT,
-                                                     width, engine::Vec2(1, 0), engine::Vec2(width - 15, y));
+        engine::Ref<engine::Label> value =
+            makeLabel(statusText(row), 20, {1, 0}, {width - 15, y}, engine::TextHAlignment::RIGHT,
+                      engine::Color3B::WHITE, width);
         if (value) {
             value->setLineHeight(lineHeight);
             value->setName("valueLabel");
@@ -205,8 +189,7 @@ void RecordScene::refreshStatusRow(int row) {
     // A scene that is no longer the current one (on its way out) keeps its rows.
     if (GameManager::getInstance()->sceneId != scene_id::record || !isRunning()) return;
     Widget* layout = layoutStatus.get();
-    auto* label = layout ? dynamic_cast<engine::Label*>(layout->getChildByTag(statusValueTag(row))) : nullptr;
-    if (label) label->setString(statusText(row));
+    if (engine::Label* label = labelByTag(layout, statusValueTag(row))) label->setString(statusText(row));
 }
 
 void RecordScene::updateStatusLabel(engine::RefCounted*) { refreshStatusRow(1); }

@@ -100,11 +100,6 @@ public:
     engine::Weak<engine::MenuItemSprite> seSwitch;
 
 private:
-    // A label of the screen's font, white, with the alignment and wrap width.
-    static engine::Ref<engine::Label> makeLabel(const std::string& text, int size,
-                                                engine::TextHAlignment align, float width,
-                                                const engine::Vec2& anchor, const engine::Vec2& position);
-    std::string settingText(std::initializer_list<std::string> path) const;
     // Rebuilds one live row, only while this screen is current.
     void refreshStatusRow(int row);
     engine::Ref<engine::MenuItemSprite> makeSwitch(bool on, void (RecordScene::*handler)(engine::RefCounted*),

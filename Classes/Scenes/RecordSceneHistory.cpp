@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "Core/Amount.h"
+#include "Core/FindNode.h"
 #include "Scenes/RecordScene.h"
 #include "engine/log.h"
 #include "engine/user_default.h"
@@ -15,9 +16,7 @@ const char* const kDefaultDate = "00/00 00:00";
 // beyond them.
 constexpr int kMaxClasses = 12;
 
-Widget* childWidget(engine::Node* parent, const std::string& name) {
-    return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childWidget;
 
 }  // namespace
 
@@ -60,14 +59,15 @@ void RecordScene::setEnemyLabel() {
             if (engine::Node* badge = line->getChildByName("imgBatch")) badge->setVisible(true);
         const int resultSize = stopped || record.lost <= 0 ? 24 : 18;
         engine::Ref<engine::Label> result =
-            makeLabel(raidResultText(record), resultSize, engine::TextHAlignment::CENTER, width,
-                      engine::Vec2(0.5f, 0.5f), engine::Vec2(width * 0.5f, 23));
+            makeLabel(raidResultText(record), resultSize, {0.5f, 0.5f}, {width * 0.5f, 23},
+                      engine::TextHAlignment::CENTER, engine::Color3B::WHITE, width);
         if (result) {
             result->setName("resultLabel");
             line->addChild(result);
         }
-        engine::Ref<engine::Label> date = makeLabel(record.date, 18, engine::TextHAlignment::CENTER, width,
-                                                    engine::Vec2(0.5f, 0.5f), engine::Vec2(width * 0.5f, 53));
+        engine::Ref<engine::Label> date =
+            makeLabel(record.date, 18, {0.5f, 0.5f}, {width * 0.5f, 53}, engine::TextHAlignment::CENTER,
+                      engine::Color3B::WHITE, width);
         if (date) {
             date->setName("dateLabel");
             line->addChild(date);
@@ -114,14 +114,15 @@ void RecordScene::setCompleteLabel() {
          engine::Vec2(w - 90, h * 0.5f - 40)},
     };
     for (const Column& column : columns) {
-        engine::Ref<engine::Label> title = makeLabel(column.title, 30, engine::TextHAlignment::CENTER, w,
-                                                     engine::Vec2(0.5f, 0.5f), column.titleAt);
+        engine::Ref<engine::Label> title =
+            makeLabel(column.title, 30, {0.5f, 0.5f}, column.titleAt, engine::TextHAlignment::CENTER,
+                      engine::Color3B::WHITE, w);
         engine::Ref<engine::Label> value =
-            makeLabel(std::to_string(column.value), 60, engine::TextHAlignment::RIGHT, w / 3,
-                      engine::Vec2(1, 0.5f), column.valueAt);
+            makeLabel(std::to_string(column.value), 60, {1, 0.5f}, column.valueAt,
+                      engine::TextHAlignment::RIGHT, engine::Color3B::WHITE, w / 3);
         engine::Ref<engine::Label> denominator =
-            makeLabel("/" + column.denominator, 30, engine::TextHAlignment::LEFT, w / 3,
-                      engine::Vec2(0, 0.5f), column.denominatorAt);
+            makeLabel("/" + column.denominator, 30, {0, 0.5f}, column.denominatorAt,
+                      engine::TextHAlignment::LEFT, engine::Color3B::WHITE, w / 3);
         const std::pair<engine::Label*, const char*> labels[] = {{title.get(), "titleLabel"},
                                                                  {value.get(), "valueLabel"},
                                                                  {denominator.get(), "denominatorLabel"}};

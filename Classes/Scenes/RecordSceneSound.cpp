@@ -10,7 +10,6 @@ using engine::ui::Widget;
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const engine::Color3B kDisabledTint(100, 100, 100);
 
 }  // namespace
@@ -41,12 +40,10 @@ void RecordScene::setSoundPanel() {
     const float lineHeight = static_cast<float>(getLineHeight(20));
     const std::pair<const char*, float> captions[] = {{"BGM", 100.f}, {"SE", 370.f}};
     for (const auto& [text, x] : captions) {
-        engine::Ref<engine::Label> caption = createWithFont(text, kFont, 30);
+        engine::Ref<engine::Label> caption = makeLabel(
+            text, 30, {0.5f, 0.5f}, {x, 245}, engine::TextHAlignment::CENTER, engine::Color3B::BLACK);
         if (!caption) continue;
-        caption->setAlignment(engine::TextHAlignment::CENTER);
-        caption->setColor(engine::Color3B::BLACK);
         caption->setLineHeight(lineHeight);
-        caption->setPosition(engine::Vec2(x, 245));
         caption->setName(std::string(text) == "BGM" ? "bgmLabel" : "seLabel");
         panel->addChild(caption);
     }

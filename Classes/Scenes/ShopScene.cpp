@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "Core/FindNode.h"
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -20,16 +21,10 @@ using engine::ui::Widget;
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 using TouchType = Widget::TouchEventType;
 
-Widget* childWidget(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Widget*>(parent->getChildByName(name)) : nullptr;
-}
-
-Button* childButton(engine::Node* parent, const std::string& name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
+using find_node::childWidget;
 
 // A section button's look and state: tinted grey when it is off.
 void dressButton(Button* button, bool enabled, const engine::Color3B& tint) {
@@ -231,25 +226,20 @@ void ShopScene::setHeadingLabel() {
             continue;
         }
         const engine::Size size = heading->getContentSize();
-        engine::Ref<engine::Label> text = label(settingText({"shop", engine::format("heading%02d", s)}), 23);
+        engine::Ref<engine::Label> text =
+            makeLabel(settingText({"shop", engine::format("heading%02d", s)}), 23, {0.5f, 0.5f},
+                      {size.width * 0.5f, size.height * 0.5f + 20}, engine::TextHAlignment::CENTER,
+                      engine::Color3B::WHITE, size.width);
         if (!text) continue;
-        text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 20));
-        text->setAlignment(engine::TextHAlignment::CENTER);
-        text->setColor(engine::Color3B::WHITE);
-        text->setWidth(size.width);
         replaceByTag(heading, text, 2, node_tag::dialog_heading);
     }
 }
 
 void ShopScene::putCountLabel(Widget* panel, int i, int owned, float y) {
-    engine::Ref<engine::Label> text = label(engine::format("所持数：%d", owned), 20);
+    engine::Ref<engine::Label> text =
+        makeLabel(engine::format("所持数：%d", owned), 20, {0.5f, 1}, {static_cast<float>(156 * i - 72), y},
+                  engine::TextHAlignment::CENTER, engine::Color3B::WHITE, 150);
     if (!text) return;
-    text->setAnchorPoint(engine::Vec2(0.5f, 1));
-    text->setPosition(engine::Vec2(static_cast<float>(156 * i - 72), y));
-    text->setAlignment(engine::TextHAlignment::CENTER);
-    text->setColor(engine::Color3B::WHITE);
-    text->setWidth(150);
     text->setLineHeight(static_cast<float>(getLineHeight(20)));
     replaceByTag(panel, text, 2, kCountTagBase + i);
 }
@@ -273,15 +263,10 @@ void ShopScene::setOtherLabel() {
         for (int i = 1; i <= p.items; ++i) {
             if (p.items == 3) removeTagged(p.widget, kTimeTagBase + i);
             engine::Ref<engine::Label> name =
-                label(settingText({"item", p.group, std::to_string(i), "label"}), 18);
-            if (name) {
-                name->setAnchorPoint(engine::Vec2(0.5f, 1));
-                name->setPosition(engine::Vec2(static_cast<float>(156 * i - 72), h * 0.5f - 40));
-                name->setAlignment(engine::TextHAlignment::CENTER);
-                name->setColor(engine::Color3B::WHITE);
-                name->setWidth(150);
-                replaceByTag(p.widget, name, 2, kNameTagBase + 10 * i);
-            }
+                makeLabel(settingText({"item", p.group, std::to_string(i), "label"}), 18, {0.5f, 1},
+                          {static_cast<float>(156 * i - 72), h * 0.5f - 40}, engine::TextHAlignment::CENTER,
+                          engine::Color3B::WHITE, 150);
+            if (name) replaceByTag(p.widget, name, 2, kNameTagBase + 10 * i);
             putCountLabel(p.widget, i, count(engine::format(p.countKey, i)), h * 0.5f - p.countDrop);
         }
     }
@@ -293,31 +278,20 @@ void ShopScene::setOtherLabel() {
     }
     const engine::Size size = defense->getContentSize();
     if (!defense->getChildByTag(kDefenseCountTag)) {
-        engine::Ref<engine::Label> text = label(
-            formatText(settingText({"shop", "defense"}), {store->getIntegerForKey("defense_count", 0)}), 35);
-        if (text) {
-            text->setAnchorPoint(engine::Vec2(0, 0.5f));
-            text->setPosition(engine::Vec2(30, size.height * 0.5f + 45));
-            text->setAlignment(engine::TextHAlignment::LEFT);
-            text->setColor(engine::Color3B::WHITE);
-            text->setWidth(size.width);
-            defense->addChild(text, 2, kDefenseCountTag);
-        }
+        engine::Ref<engine::Label> text = makeLabel(
+            formatText(settingText({"shop", "defense"}), {store->getIntegerForKey("defense_count", 0)}), 35,
+            {0, 0.5f}, {30, size.height * 0.5f + 45}, engine::TextHAlignment::LEFT, engine::Color3B::WHITE,
+            size.width);
+        if (text) defense->addChild(text, 2, kDefenseCountTag);
     }
     if (!defense->getChildByTag(kDefenseLimitTag)) {
         // The limit text carries the cap's placeholder: filled here as after
         // a purchase, never shown as a raw "%d".
-        engine::Ref<engine::Label> text = label(
+        engine::Ref<engine::Label> text = makeLabel(
             formatText(settingText({"shop", "defense_limit"}), {store->getIntegerForKey("defense_max", 0)}),
-            20);
-        if (text) {
-            text->setAnchorPoint(engine::Vec2(0, 0.5f));
-            text->setPosition(engine::Vec2(30, size.height * 0.5f - 20));
-            text->setAlignment(engine::TextHAlignment::LEFT);
-            text->setColor(engine::Color3B::WHITE);
-            text->setWidth(425);
-            defense->addChild(text, 2, kDefenseLimitTag);
-        }
+            20, {0, 0.5f}, {30, size.height * 0.5f - 20}, engine::TextHAlignment::LEFT,
+            engine::Color3B::WHITE, 425);
+        if (text) defense->addChild(text, 2, kDefenseLimitTag);
     }
 }
 
@@ -326,23 +300,16 @@ void ShopScene::updatePointLabel(float) {
     if (!display) return;
     const engine::Size size = display->getContentSize();
     engine::Ref<engine::Label> text =
-        label(engine::format("残り\n%02d", common::PointManager::getPoint()), 20);
+        makeLabel(engine::format("残り\n%02d", common::PointManager::getPoint()), 20, {0.5f, 0.5f},
+                  {size.width * 0.5f, size.height * 0.5f}, engine::TextHAlignment::CENTER,
+                  engine::Color3B::BLACK, size.width);
     if (!text) return;
-    text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
-    text->setAlignment(engine::TextHAlignment::CENTER);
-    text->setColor(engine::Color3B::BLACK);
     text->setLineHeight(static_cast<float>(getLineHeight(20)));
-    text->setWidth(size.width);
     replaceByTag(display, text, 2, kPointsTag);
     engine::log("ポイントラベル更新!");
 }
 
 // ---- helpers ----
-
-std::string ShopScene::settingText(std::initializer_list<std::string> path) const {
-    return engine::lookup(settings, path).asString();
-}
 
 const engine::Value& ShopScene::setting(std::initializer_list<std::string> path) const {
     return engine::lookup(settings, path);
@@ -373,10 +340,6 @@ Widget* ShopScene::layoutBoost() const { return childWidget(shopBoost.get(), "la
 Widget* ShopScene::layoutItem() const { return childWidget(shopBoost.get(), "layoutItem"); }
 
 Widget* ShopScene::layoutDefense() const { return childWidget(shopDefense.get(), "layoutDefense"); }
-
-engine::Ref<engine::Label> ShopScene::label(const std::string& text, int size) const {
-    return createWithFont(text, kFont, size);
-}
 
 bool ShopScene::loadDialog(const char* layout) {
     removeTagged(this, node_tag::dialog);
@@ -423,13 +386,10 @@ void ShopScene::addTitle(const std::string& title) {
     Widget* plate = imgLabel.get();
     if (!plate) return;
     const engine::Size size = plate->getContentSize();
-    engine::Ref<engine::Label> text = label(title, 25);
+    engine::Ref<engine::Label> text =
+        makeLabel(title, 25, {0.5f, 0.5f}, {size.width * 0.5f, size.height * 0.5f - 5},
+                  engine::TextHAlignment::CENTER, engine::Color3B::WHITE, size.width);
     if (!text) return;
-    text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 5));
-    text->setAlignment(engine::TextHAlignment::CENTER);
-    text->setColor(engine::Color3B::WHITE);
-    text->setWidth(size.width);
     text->setLineHeight(static_cast<float>(getLineHeight(25)));
     plate->addChild(text, 2, node_tag::dialog_text);
 }

@@ -133,7 +133,6 @@ public:
 
 private:
     // ---- save data and game data ----
-    std::string settingText(std::initializer_list<std::string> path) const;
     const engine::Value& setting(std::initializer_list<std::string> path) const;
     int count(const std::string& key) const;
     // Writes count + delta, kept within 0 to INT_MAX (no flush).
@@ -153,7 +152,6 @@ private:
     void bindDefenseButton();
 
     // ---- dialog helpers ----
-    engine::Ref<engine::Label> label(const std::string& text, int size) const;
     // Loads a dialog layout into Common::dialog, placed, with its panel
     // and title plate bound; false when it has no panel.
     bool loadDialog(const char* layout);

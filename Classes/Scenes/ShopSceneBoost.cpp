@@ -2,6 +2,7 @@
 // remaining-time labels while one runs.
 #include <string>
 
+#include "Core/FindNode.h"
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -18,17 +19,12 @@ namespace {
 
 using TouchType = Widget::TouchEventType;
 
-Button* childButton(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
+using find_node::labelByTag;
 
 void setLock(Button* button, bool locked) {
     if (!button) return;
     if (engine::Node* lock = button->getChildByName("imgLock")) lock->setVisible(locked);
-}
-
-engine::Label* labelByTag(engine::Node* parent, int tag) {
-    return parent ? dynamic_cast<engine::Label*>(parent->getChildByTag(tag)) : nullptr;
 }
 
 std::string boostKey(int id) { return engine::format("boost%02d_count", id); }
@@ -78,12 +74,9 @@ void ShopScene::setLabelBoostDialog(int id) {
             setLock(heart, true);
         }
         const engine::Size hs = heart->getContentSize();
-        if (engine::Ref<engine::Label> text = label(std::to_string(price), 35)) {
-            text->setAnchorPoint(engine::Vec2(0, 0.5f));
-            text->setPosition(engine::Vec2(hs.width * 0.5f + 10, hs.height * 0.5f - 5));
-            text->setAlignment(engine::TextHAlignment::LEFT);
-            text->setColor(engine::Color3B::BLACK);
-            text->setWidth(hs.width);
+        if (engine::Ref<engine::Label> text =
+                makeLabel(std::to_string(price), 35, {0, 0.5f}, {hs.width * 0.5f + 10, hs.height * 0.5f - 5},
+                          engine::TextHAlignment::LEFT, engine::Color3B::BLACK, hs.width)) {
             text->setLineHeight(static_cast<float>(getLineHeight(35)));
             heart->addChild(text, 2, node_tag::dialog_text);
         }
@@ -105,12 +98,9 @@ void ShopScene::updateBoostDialogLabel(int id) {
             settingText({"item", "boost", idText, "dialog_text"}),
             {settingText({"common", "unit_power"}), setting({"item", "boost", idText, "effect_time"}).asInt(),
              static_cast<double>(setting({"item", "boost", idText, "effect_mag"}).asFloat()), owned});
-        if (engine::Ref<engine::Label> text = label(message, 28)) {
-            text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-            text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 90));
-            text->setAlignment(engine::TextHAlignment::CENTER);
-            text->setColor(engine::Color3B::BLACK);
-            text->setWidth(size.width);
+        if (engine::Ref<engine::Label> text =
+                makeLabel(message, 28, {0.5f, 0.5f}, {size.width * 0.5f, size.height * 0.5f - 90},
+                          engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width)) {
             text->setLineHeight(static_cast<float>(getLineHeight(28)));
             replaceByTag(panel, text, 2, node_tag::dialog_text);
         }
@@ -211,14 +201,11 @@ void ShopScene::updateBoostLabel(engine::RefCounted*) {
             return;
         }
         const engine::Size size = badge->getContentSize();
-        engine::Ref<engine::Label> time = label(text, 20);
+        engine::Ref<engine::Label> time =
+            makeLabel(text, 20, {0.5f, 0.5f}, {size.width * 0.5f, size.height * 0.5f},
+                      engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width);
         if (!time) return;
-        time->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        time->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
-        time->setAlignment(engine::TextHAlignment::CENTER);
-        time->setColor(engine::Color3B::BLACK);
         time->setLineHeight(static_cast<float>(getLineHeight(20)));
-        time->setWidth(size.width);
         badge->addChild(time, 2, kTimeTagBase);
         return;
     }
@@ -233,13 +220,10 @@ void ShopScene::updateBoostLabel(engine::RefCounted*) {
         return;
     }
     const float h = boosts->getContentSize().height;
-    engine::Ref<engine::Label> time = label(text, 21);
+    engine::Ref<engine::Label> time =
+        makeLabel(text, 21, {0.5f, 0.5f}, {static_cast<float>(156 * running - 66), h * 0.5f + 45},
+                  engine::TextHAlignment::CENTER, engine::Color3B(255, 248, 0), 180);
     if (!time) return;
-    time->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    time->setPosition(engine::Vec2(static_cast<float>(156 * running - 66), h * 0.5f + 45));
-    time->setAlignment(engine::TextHAlignment::CENTER);
     time->setLineHeight(static_cast<float>(getLineHeight(21)));
-    time->setColor(engine::Color3B(255, 248, 0));
-    time->setWidth(180);
     boosts->addChild(time, 2, kTimeTagBase + running);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Core/Amount.h"
+#include "Core/FindNode.h"
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -22,13 +23,8 @@ namespace {
 using TouchType = Widget::TouchEventType;
 const engine::Color3B kGrey(166, 166, 166);
 
-Button* childButton(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
-
-engine::Label* labelByTag(engine::Node* parent, int tag) {
-    return parent ? dynamic_cast<engine::Label*>(parent->getChildByTag(tag)) : nullptr;
-}
+using find_node::childButton;
+using find_node::labelByTag;
 
 std::string chargesKey(int id) { return engine::format("charges%02d_count", id); }
 
@@ -80,13 +76,10 @@ void ShopScene::createChargesDialog(int id) {
 
     addTitle(settingText({"item", "charges", idText, "name"}));
 
-    if (engine::Ref<engine::Label> text = label(chargesMessage(id, owned), 25)) {
-        text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 90));
-        text->setAlignment(engine::TextHAlignment::CENTER);
-        text->setColor(engine::Color3B::BLACK);
+    if (engine::Ref<engine::Label> text = makeLabel(
+            chargesMessage(id, owned), 25, {0.5f, 0.5f}, {size.width * 0.5f, size.height * 0.5f - 90},
+            engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width)) {
         text->setLineHeight(static_cast<float>(getLineHeight(25)));
-        text->setWidth(size.width);
         panel->addChild(text, 2, node_tag::dialog_text);
     }
 
@@ -101,13 +94,10 @@ void ShopScene::createChargesDialog(int id) {
     const int price = setting({"item", "charges", idText, "price"}).asInt();
     if (Button* heart = btnHeart.get()) {
         const engine::Size hs = heart->getContentSize();
-        if (engine::Ref<engine::Label> text = label(std::to_string(price), 35)) {
+        if (engine::Ref<engine::Label> text =
+                makeLabel(std::to_string(price), 35, {0, 0.5f}, {hs.width * 0.5f + 10, hs.height * 0.5f + 3},
+                          engine::TextHAlignment::LEFT, engine::Color3B::BLACK, hs.width)) {
             text->setLineHeight(static_cast<float>(getLineHeight(25)));
-            text->setAnchorPoint(engine::Vec2(0, 0.5f));
-            text->setPosition(engine::Vec2(hs.width * 0.5f + 10, hs.height * 0.5f + 3));
-            text->setAlignment(engine::TextHAlignment::LEFT);
-            text->setColor(engine::Color3B::BLACK);
-            text->setWidth(hs.width);
             heart->addChild(text, 2, node_tag::dialog_text);
         }
         if (common::PointManager::getPoint() < price) greyOut(heart);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Core/Amount.h"
+#include "Core/FindNode.h"
 #include "Core/PointManager.h"
 #include "Core/Reveal.h"
 #include "Core/Sounds.h"
@@ -20,12 +21,11 @@ using engine::ui::Widget;
 
 namespace {
 
+const char* const kFont = "ccbResources/fonts/plumet.fnt";
 using TouchType = Widget::TouchEventType;
 const engine::Color3B kCoverTint(49, 29, 16);
 
-Button* childButton(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
 
 std::string itemKey(int classId) { return engine::format("class%02d_item", classId); }
 
@@ -58,7 +58,7 @@ Button* ShopScene::classButton(int row, int k) const {
     engine::ui::ScrollView* scroll = scrollMain.get();
     engine::Node* line = scroll ? scroll->getChildByTag(kRowTagBase + row) : nullptr;
     engine::Node* layout = line ? line->getChildByName("layoutClass") : nullptr;
-    return childButton(layout, engine::format("btnClass%02d", k).c_str());
+    return childButton(layout, engine::format("btnClass%02d", k));
 }
 
 void ShopScene::setBtnEvent(int row) {
@@ -173,11 +173,9 @@ void ShopScene::setLabelItemDialog(int classId, bool owned, int row) {
             const int price = setting({"item", "class", id, "price"}).asInt();
             if (Button* heart = btnHeart.get()) {
                 const engine::Size hs = heart->getContentSize();
-                if (engine::Ref<engine::Label> points = label(std::to_string(price), 35)) {
-                    points->setAnchorPoint(engine::Vec2(0, 0.5f));
-                    points->setPosition(engine::Vec2(hs.width * 0.5f + 10, hs.height * 0.5f + 3));
-                    points->setAlignment(engine::TextHAlignment::LEFT);
-                    points->setColor(engine::Color3B::BLACK);
+                if (engine::Ref<engine::Label> points = makeLabel(
+                        std::to_string(price), 35, {0, 0.5f}, {hs.width * 0.5f + 10, hs.height * 0.5f + 3},
+                        engine::TextHAlignment::LEFT, engine::Color3B::BLACK)) {
                     points->setMaxLineWidth(hs.width);
                     heart->addChild(points, 2, node_tag::dialog_text);
                 }
@@ -198,22 +196,18 @@ void ShopScene::setLabelItemDialog(int classId, bool owned, int row) {
 
     if (Widget* plate = imgLabel.get()) {
         const engine::Size ps = plate->getContentSize();
-        if (engine::Ref<engine::Label> heading = label(title, 25)) {
-            heading->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-            heading->setPosition(engine::Vec2(ps.width * 0.5f, ps.height * 0.5f - 5));
-            heading->setAlignment(engine::TextHAlignment::CENTER);
-            heading->setColor(engine::Color3B::WHITE);
+        if (engine::Ref<engine::Label> heading =
+                makeLabel(title, 25, {0.5f, 0.5f}, {ps.width * 0.5f, ps.height * 0.5f - 5},
+                          engine::TextHAlignment::CENTER, engine::Color3B::WHITE)) {
             heading->setMaxLineWidth(ps.width);
             plate->addChild(heading, 2, node_tag::dialog_text);
         }
     }
 
     if (!priceLine.empty()) {
-        if (engine::Ref<engine::Label> line = label(priceLine, 25)) {
-            line->setAnchorPoint(engine::Vec2(0.5f, 1));
-            line->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 50));
-            line->setAlignment(engine::TextHAlignment::CENTER);
-            line->setColor(engine::Color3B::BLACK);
+        if (engine::Ref<engine::Label> line =
+                makeLabel(priceLine, 25, {0.5f, 1}, {size.width * 0.5f, size.height * 0.5f - 50},
+                          engine::TextHAlignment::CENTER, engine::Color3B::BLACK)) {
             line->setLineHeight(static_cast<float>(getLineHeight(25)));
             line->setMaxLineWidth(size.width);
             panel->addChild(line, 2, node_tag::dialog_price);
@@ -229,12 +223,10 @@ void ShopScene::setLabelItemDialog(int classId, bool owned, int row) {
     }
 
     if (!text.empty()) {
-        if (engine::Ref<engine::Label> body = label(text, 25)) {
-            body->setAnchorPoint(engine::Vec2(0.5f, 1));
-            body->setPosition(
-                engine::Vec2(size.width * 0.5f, size.height * 0.5f - (priceLine.empty() ? 50.0f : 85.0f)));
-            body->setAlignment(engine::TextHAlignment::CENTER);
-            body->setColor(engine::Color3B::BLACK);
+        if (engine::Ref<engine::Label> body =
+                makeLabel(text, 25, {0.5f, 1},
+                          {size.width * 0.5f, size.height * 0.5f - (priceLine.empty() ? 50.0f : 85.0f)},
+                          engine::TextHAlignment::CENTER, engine::Color3B::BLACK)) {
             body->setLineHeight(static_cast<float>(getLineHeight(25)));
             body->setMaxLineWidth(size.width - 50);
             panel->addChild(body, 2, node_tag::dialog_text);
@@ -298,7 +290,7 @@ void ShopScene::applyClassItem(int classId, int row) {
     if (Button* heart = btnHeart.get()) heart->setVisible(false);
     updateFecundity();
     engine::Ref<engine::Label> heading =
-        label(settingText({"item", "class", std::to_string(classId), "name"}), 25);
+        createWithFont(settingText({"item", "class", std::to_string(classId), "name"}), kFont, 25);
     if (heading) heading->setLineHeight(static_cast<float>(getLineHeight(25)));
     classEvolution(heading);
     updateItemIcon(classId, row);

@@ -3,6 +3,7 @@
 // "defense_max".
 #include <string>
 
+#include "Core/FindNode.h"
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -18,13 +19,8 @@ namespace {
 
 using TouchType = Widget::TouchEventType;
 
-Button* childButton(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
-
-engine::Label* labelByTag(engine::Node* parent, int tag) {
-    return parent ? dynamic_cast<engine::Label*>(parent->getChildByTag(tag)) : nullptr;
-}
+using find_node::childButton;
+using find_node::labelByTag;
 
 void lockButton(Button* button) {
     if (!button) return;
@@ -124,14 +120,10 @@ void ShopScene::setLabelDefenseDialog(int form) {
             if (type == TouchType::ENDED) defensePoints();
         });
         const engine::Size hs = heart->getContentSize();
-        if (engine::Ref<engine::Label> text = label(std::to_string(price), 35)) {
-            text->setAnchorPoint(engine::Vec2(0, 0.5f));
-            text->setPosition(engine::Vec2(hs.width * 0.5f + 10, hs.height * 0.5f + 3));
-            text->setAlignment(engine::TextHAlignment::LEFT);
-            text->setColor(engine::Color3B::BLACK);
-            text->setWidth(hs.width);
-            heart->addChild(text, 2, node_tag::dialog_text);
-        }
+        engine::Ref<engine::Label> text =
+            makeLabel(std::to_string(price), 35, {0, 0.5f}, {hs.width * 0.5f + 10, hs.height * 0.5f + 3},
+                      engine::TextHAlignment::LEFT, engine::Color3B::BLACK, hs.width);
+        if (text) heart->addChild(text, 2, node_tag::dialog_text);
     }
 
     addTitle(engine::lookup(entry, {"name"}).asString());
@@ -139,13 +131,10 @@ void ShopScene::setLabelDefenseDialog(int form) {
     const int owned = store->getIntegerForKey("defense_count", 0);
     const std::string message = formatText(engine::lookup(entry, {"dialog_text"}).asString(), {owned});
     if (!message.empty()) {
-        if (engine::Ref<engine::Label> text = label(message, 28)) {
-            text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-            text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 115));
-            text->setAlignment(engine::TextHAlignment::CENTER);
-            text->setColor(engine::Color3B::BLACK);
+        if (engine::Ref<engine::Label> text =
+                makeLabel(message, 28, {0.5f, 0.5f}, {size.width * 0.5f, size.height * 0.5f - 115},
+                          engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width - 50)) {
             text->setLineHeight(static_cast<float>(getLineHeight(28)));
-            text->setWidth(size.width - 50);
             panel->addChild(text, 2, node_tag::dialog_text);
         }
     }
@@ -154,14 +143,11 @@ void ShopScene::setLabelDefenseDialog(int form) {
         formatText(settingText({"classes", "dialog_text1"}),
                    {numberFormat(buyItemPay(owned), settingText({"common", "unit"}))});
     if (loveLine.empty()) return;
-    engine::Ref<engine::Label> line = label(loveLine, 28);
+    engine::Ref<engine::Label> line =
+        makeLabel(loveLine, 28, {0.5f, 0.5f}, {size.width * 0.5f, size.height * 0.5f - 75},
+                  engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width);
     if (!line) return;
-    line->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    line->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 75));
-    line->setAlignment(engine::TextHAlignment::CENTER);
-    line->setColor(engine::Color3B::BLACK);
     line->setLineHeight(static_cast<float>(getLineHeight(28)));
-    line->setWidth(size.width);
     panel->addChild(line, 2, node_tag::dialog_price);
 
     engine::Ref<engine::Sprite> icon = engine::Sprite::createWithSpriteFrameName("love_icon.png");
@@ -262,13 +248,10 @@ void ShopScene::createDefenseItemNoneDialog() {
         heart->setEnabled(false);
         heart->setVisible(false);
     }
-    if (engine::Ref<engine::Label> text = label(settingText({"dialog", "attack_item"}), 28)) {
-        text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
-        text->setAlignment(engine::TextHAlignment::CENTER);
-        text->setColor(engine::Color3B::BLACK);
+    if (engine::Ref<engine::Label> text = makeLabel(
+            settingText({"dialog", "attack_item"}), 28, {0.5f, 0.5f}, {size.width * 0.5f, size.height * 0.5f},
+            engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width)) {
         text->setLineHeight(static_cast<float>(getLineHeight(28)));
-        text->setWidth(size.width);
         panel->addChild(text, 2, node_tag::dialog_price);
     }
     bindCloseButton(false);

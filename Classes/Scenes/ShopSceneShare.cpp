@@ -3,6 +3,7 @@
 // once per save).
 #include <string>
 
+#include "Core/FindNode.h"
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -21,9 +22,7 @@ using TouchType = Widget::TouchEventType;
 const char* const kDefaultStoreHost = "https://play.google.com";
 const char* const kDefaultPackage = "jp.purumabecchi.game";
 
-Button* childButton(engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<Button*>(parent->getChildByName(name)) : nullptr;
-}
+using find_node::childButton;
 
 }  // namespace
 
@@ -38,13 +37,10 @@ void ShopScene::createShareDialog() {
         settingText({"item", "boost", "99", "dialog_text"}),
         {setting({"item", "boost", "99", "effect_time"}).asInt(), settingText({"common", "unit_power"}),
          static_cast<double>(setting({"item", "boost", "99", "effect_mag"}).asFloat())});
-    if (engine::Ref<engine::Label> text = label(message, 28)) {
-        text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f + 20));
-        text->setAlignment(engine::TextHAlignment::CENTER);
-        text->setColor(engine::Color3B::BLACK);
+    if (engine::Ref<engine::Label> text =
+            makeLabel(message, 28, {0.5f, 0.5f}, {size.width * 0.5f, size.height * 0.5f + 20},
+                      engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width)) {
         text->setLineHeight(static_cast<float>(getLineHeight(28)));
-        text->setWidth(size.width);
         panel->addChild(text, 2, node_tag::dialog_text);
     }
     setShareBtnEvent();
@@ -92,13 +88,10 @@ void ShopScene::createReviewDialog() {
         });
     }
     const std::string message = formatText(settingText({"dialog", "review"}), {""});
-    if (engine::Ref<engine::Label> text = label(message, 28)) {
-        text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        text->setPosition(engine::Vec2(size.width * 0.5f, size.height * 0.5f - 40));
-        text->setAlignment(engine::TextHAlignment::CENTER);
-        text->setColor(engine::Color3B::BLACK);
+    if (engine::Ref<engine::Label> text =
+            makeLabel(message, 28, {0.5f, 0.5f}, {size.width * 0.5f, size.height * 0.5f - 40},
+                      engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width)) {
         text->setLineHeight(static_cast<float>(getLineHeight(28)));
-        text->setWidth(size.width);
         panel->addChild(text, 2, node_tag::dialog_text);
     }
     bindCloseButton(false);
