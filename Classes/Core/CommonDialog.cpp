@@ -14,7 +14,6 @@
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const char* const kDialogLayout = "cocostudio/DialogNormal.json";
 const char* const kConfirmWatch = "confirmDialogWatch";
 
@@ -33,15 +32,12 @@ void Common::showDialog() {
 
 void Common::addMessageLabel(engine::ui::Widget* panel, const std::string& message) {
     if (!panel) return;
-    engine::Ref<engine::Label> label = createWithFont(message, kFont, 28);
-    if (!label) return;
     const engine::Size size = panel->getContentSize();
-    label->setAlignment(engine::TextHAlignment::CENTER);
-    label->setColor(engine::Color3B::BLACK);
+    engine::Ref<engine::Label> label =
+        makeLabel(message, 28, {0.5f, 0.5f}, {size.width / 2, size.height / 2 + 20},
+                  engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width - 100);
+    if (!label) return;
     label->setLineHeight(GameManager::getInstance()->platform == 1 ? 52.f : 36.f);
-    label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    label->setWidth(size.width - 100);
-    label->setPosition(engine::Vec2(size.width / 2, size.height / 2 + 20));
     label->setName("messageLabel");
     panel->addChild(label);
 }

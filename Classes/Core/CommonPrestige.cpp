@@ -19,7 +19,6 @@
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const char* const kDialogLayout = "cocostudio/DialogNormal.json";
 
 using TouchType = engine::ui::Widget::TouchEventType;
@@ -96,14 +95,11 @@ void Common::addDialogLabel(const std::string& text, int size, const engine::Col
                             float lineHeight1, float lineHeightOther, const engine::Vec2& position) {
     engine::ui::Widget* panel = imgDialog.get();
     if (!panel) return;
-    engine::Ref<engine::Label> label = createWithFont(text, kFont, size);
+    engine::Ref<engine::Label> label =
+        makeLabel(text, size, {0.5f, 0.f}, position, engine::TextHAlignment::CENTER, color,
+                  panel->getContentSize().width - 50);
     if (!label) return;
-    label->setAlignment(engine::TextHAlignment::CENTER);
-    label->setWidth(panel->getContentSize().width - 50);
-    label->setColor(color);
     label->setLineHeight(GameManager::getInstance()->platform == 1 ? lineHeight1 : lineHeightOther);
-    label->setAnchorPoint(engine::Vec2(0.5f, 0.f));
-    label->setPosition(position);
     panel->addChild(label);
 }
 

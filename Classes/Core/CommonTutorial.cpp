@@ -24,7 +24,6 @@
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 const char* const kTutorialLayout = "cocostudio/DialogTutorial.json";
 const char* const kArrowSheet = "cocostudio/animation/ArrowAnimation0.plist";
 const char* const kArrowData = "cocostudio/animation/ArrowAnimation.ExportJson";
@@ -88,16 +87,13 @@ void Common::createTutorialDialog(int step) {
     const std::string text = engine::lookup(settings, {"tutorial", key}).asString();
     if (panel) {
         const engine::Size size = panel->getContentSize();
-        engine::Ref<engine::Label> label = createWithFont(text, kFont, 25);
+        const float raise = (step == 4 || step == 6) ? 172.f : 120.f;
+        engine::Ref<engine::Label> label =
+            makeLabel(text, 25, {0.5f, 1.f}, {size.width / 2, size.height / 2 + raise},
+                      engine::TextHAlignment::CENTER, engine::Color3B::BLACK, size.width - 50);
         if (label) {
             label->setName("tutorialText");
-            label->setWidth(size.width - 50);
-            label->setAlignment(engine::TextHAlignment::CENTER);
-            label->setColor(engine::Color3B::BLACK);
             label->setLineHeight(GameManager::getInstance()->platform == 1 ? 56.f : 36.f);
-            label->setAnchorPoint(engine::Vec2(0.5f, 1.f));
-            const float raise = (step == 4 || step == 6) ? 172.f : 120.f;
-            label->setPosition(engine::Vec2(size.width / 2, size.height / 2 + raise));
             if (step == 10) label->setVisible(false);
             panel->addChild(label);
         }
