@@ -9,8 +9,8 @@
 #include "Core/GameApp.h"
 #include "Core/GameManager.h"
 #include "bench_launch.h"
-#include "engine/director.h"
-#include "engine/user_default.h"
+#include "engine/base/user_default.h"
+#include "engine/scene/director.h"
 
 namespace {
 

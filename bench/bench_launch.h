@@ -8,12 +8,12 @@
 #include <string>
 
 #include "Core/AppMain.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/gl_view.h"
-#include "engine/random.h"
-#include "engine/user_default.h"
+#include "engine/base/clock.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/random.h"
+#include "engine/base/user_default.h"
+#include "engine/scene/director.h"
+#include "engine/scene/gl_view.h"
 
 namespace bench {
 

@@ -11,9 +11,9 @@
 #include "Core/Common.h"
 #include "Core/GameApp.h"
 #include "bench_launch.h"
-#include "engine/director.h"
+#include "engine/base/user_default.h"
 #include "engine/render/renderer.h"
-#include "engine/user_default.h"
+#include "engine/scene/director.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // through a scene with many listeners.
 #include <benchmark/benchmark.h>
 
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
-#include "engine/scene.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/scene/event_dispatcher.h"
+#include "engine/scene/scene.h"
 
 using namespace engine;
 

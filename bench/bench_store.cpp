@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/user_default.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
 
 namespace {
 

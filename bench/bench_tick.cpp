@@ -15,11 +15,11 @@
 
 #include "Core/Common.h"
 #include "Core/GameManager.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/scene.h"
-#include "engine/user_default.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "Core/GameManager.h"
-#include "engine/audio_engine.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/gl_view.h"
-#include "engine/label.h"
-#include "engine/user_default.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/clock.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/label.h"
+#include "engine/scene/director.h"
+#include "engine/scene/gl_view.h"
 #include "options.h"
 #include "screenshot.h"
 #include "session.h"

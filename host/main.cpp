@@ -17,7 +17,7 @@
 #include <string>
 
 #include "commands.h"
-#include "engine/user_default.h"
+#include "engine/base/user_default.h"
 #include "options.h"
 #include "session.h"
 #include "window.h"

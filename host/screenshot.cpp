@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/director.h"
-#include "engine/gl_view.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/director.h"
+#include "engine/scene/gl_view.h"
 
 namespace host {
 

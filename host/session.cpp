@@ -6,14 +6,14 @@
 
 #include "Core/AppMain.h"
 #include "Native/JavaNatives.h"
-#include "engine/application.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/gl_view.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/user_default.h"
+#include "engine/base/clock.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/base/user_default.h"
+#include "engine/scene/application.h"
+#include "engine/scene/director.h"
+#include "engine/scene/gl_view.h"
 
 #ifndef GAME_DEFAULT_RESOURCES
 #define GAME_DEFAULT_RESOURCES "Resources"

@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "engine/geometry.h"
-#include "engine/touch.h"
+#include "engine/scene/geometry.h"
+#include "engine/scene/touch.h"
 #include "frame_loop.h"
 #include "options.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "commands.h"
-#include "engine/director.h"
-#include "engine/scene.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/ui_helper.h"
 #include "session.h"
 

@@ -12,12 +12,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/audio_engine.h"
-#include "engine/director.h"
-#include "engine/gl_view.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/render/mixer_audio_backend.h"
 #include "engine/render/renderer.h"
 #include "engine/render/view_mapping.h"
+#include "engine/scene/director.h"
+#include "engine/scene/gl_view.h"
 
 namespace host {
 

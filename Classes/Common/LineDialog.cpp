@@ -2,10 +2,10 @@
 
 #include "Core/Sounds.h"
 #include "Native/OpenUrl.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/value.h"
 #include "engine/ui/widget.h"
-#include "engine/value.h"
 
 engine::Ref<LineDialog> LineDialog::create() { return engine::createNode<LineDialog>(); }
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "Common/LineModalLayer.h"
-#include "engine/sprite.h"
-#include "engine/timeline_reader.h"
+#include "engine/nodes/sprite.h"
+#include "engine/timeline/timeline_reader.h"
 
 class LineDialog : public LineModalLayer,
                    public engine::TimelineSelectorResolver,

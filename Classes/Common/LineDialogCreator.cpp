@@ -1,7 +1,7 @@
 #include "Common/LineDialogCreator.h"
 
 #include "Common/LineDialogLoader.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 engine::Ref<LineDialog> LineDialogCreator::createLayer() {
     engine::Ref<engine::NodeLoaderLibrary> library = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();

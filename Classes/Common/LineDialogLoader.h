@@ -2,6 +2,6 @@
 #pragma once
 
 #include "Common/LineDialog.h"
-#include "engine/node_loader.h"
+#include "engine/timeline/node_loader.h"
 
 class LineDialogLoader : public engine::NodeLoaderFor<LineDialog> {};

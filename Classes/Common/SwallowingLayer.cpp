@@ -1,10 +1,10 @@
 #include "Common/SwallowingLayer.h"
 
-#include "engine/action_interval.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/notification_center.h"
-#include "engine/scene.h"
+#include "engine/base/log.h"
+#include "engine/scene/action_interval.h"
+#include "engine/scene/director.h"
+#include "engine/scene/notification_center.h"
+#include "engine/scene/scene.h"
 
 bool SwallowingLayer::init() {
     if (!Layer::init()) return false;

@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "engine/action.h"
-#include "engine/event_dispatcher.h"
-#include "engine/layer.h"
-#include "engine/ref.h"
+#include "engine/base/ref.h"
+#include "engine/scene/action.h"
+#include "engine/scene/event_dispatcher.h"
+#include "engine/scene/layer.h"
 
 class SwallowingLayer : public engine::Layer {
 public:

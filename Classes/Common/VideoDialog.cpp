@@ -8,11 +8,11 @@
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
 #include "Native/AdManager.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/notification_center.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/value.h"
+#include "engine/scene/notification_center.h"
 #include "engine/ui/widget.h"
-#include "engine/value.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string>
 
 #include "Common/ModalLayer.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
-#include "engine/timeline_animation.h"
-#include "engine/timeline_reader.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/sprite.h"
+#include "engine/timeline/timeline_animation.h"
+#include "engine/timeline/timeline_reader.h"
 
 class VideoDialog : public ModalLayer,
                     public engine::TimelineSelectorResolver,

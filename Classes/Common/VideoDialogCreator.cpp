@@ -1,7 +1,7 @@
 #include "Common/VideoDialogCreator.h"
 
 #include "Common/VideoDialogLoader.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 engine::Ref<VideoDialog> VideoDialogCreator::createLayer() {
     engine::Ref<engine::NodeLoaderLibrary> library = engine::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();

@@ -2,6 +2,6 @@
 #pragma once
 
 #include "Common/VideoDialog.h"
-#include "engine/node_loader.h"
+#include "engine/timeline/node_loader.h"
 
 class VideoDialogLoader : public engine::NodeLoaderFor<VideoDialog> {};

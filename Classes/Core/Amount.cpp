@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/log.h"
-#include "engine/user_default.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
 
 namespace amount {
 

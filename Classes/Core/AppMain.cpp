@@ -1,7 +1,7 @@
 #include "Core/AppMain.h"
 
 #include "Core/GameApp.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 GameApp* gameMain() {
     engine::logTagged("main", "gameMain: starting the game");

@@ -7,13 +7,13 @@
 #include "Core/Sounds.h"
 #include "Native/JavaCallbacks.h"
 #include "Native/LobiInterface.h"
-#include "engine/animation_cache.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/notification_center.h"
-#include "engine/sprite_frame_cache.h"
-#include "engine/user_default.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/animation_cache.h"
+#include "engine/nodes/sprite_frame_cache.h"
+#include "engine/scene/director.h"
+#include "engine/scene/notification_center.h"
 
 namespace {
 

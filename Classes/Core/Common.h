@@ -42,16 +42,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/armature.h"
-#include "engine/event_dispatcher.h"
-#include "engine/label.h"
-#include "engine/layer.h"
-#include "engine/ref.h"
-#include "engine/scene.h"
+#include "engine/base/ref.h"
+#include "engine/base/value.h"
+#include "engine/nodes/armature.h"
+#include "engine/nodes/label.h"
+#include "engine/scene/event_dispatcher.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/widget.h"
-#include "engine/value.h"
 
 namespace engine {
 class AnimationCache;

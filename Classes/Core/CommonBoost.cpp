@@ -9,11 +9,11 @@
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
-#include "engine/action.h"
-#include "engine/log.h"
-#include "engine/notification_center.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/scene/action.h"
+#include "engine/scene/notification_center.h"
 #include "engine/ui/layout_reader.h"
-#include "engine/user_default.h"
 
 namespace {
 

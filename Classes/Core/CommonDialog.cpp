@@ -6,10 +6,10 @@
 #include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/notification_center.h"
+#include "engine/base/log.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/scene/notification_center.h"
 #include "engine/ui/layout_reader.h"
 
 namespace {

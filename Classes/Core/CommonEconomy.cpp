@@ -10,8 +10,8 @@
 #include "Core/Common.h"
 #include "Core/CounterStore.h"
 #include "Core/PointManager.h"
-#include "engine/log.h"
-#include "engine/user_default.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Native/GoogleAnalytics.h"
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/sprite.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/sprite.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
 #include "engine/ui/layout_reader.h"
-#include "engine/user_default.h"
 
 namespace {
 

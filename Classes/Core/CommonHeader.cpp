@@ -7,14 +7,14 @@
 #include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Native/LobiInterface.h"
-#include "engine/action.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/notification_center.h"
-#include "engine/sprite.h"
+#include "engine/base/clock.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/sprite.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/scene/notification_center.h"
 #include "engine/ui/layout_reader.h"
-#include "engine/user_default.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "Core/Sounds.h"
 #include "Native/GoogleAnalytics.h"
 #include "Native/LobiInterface.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/transition.h"
+#include "engine/base/clock.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/scene/director.h"
+#include "engine/scene/transition.h"
 #include "engine/ui/layout_reader.h"
-#include "engine/user_default.h"
 
 namespace {
 

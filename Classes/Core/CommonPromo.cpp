@@ -5,7 +5,7 @@
 #include "Core/UrlEncode.h"
 #include "Native/AppShare.h"
 #include "Native/OpenUrl.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include "Core/Common.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
-#include "engine/action.h"
-#include "engine/animation_cache.h"
-#include "engine/clock.h"
-#include "engine/log.h"
-#include "engine/notification_center.h"
-#include "engine/random.h"
-#include "engine/sprite_frame_cache.h"
-#include "engine/user_default.h"
+#include "engine/base/clock.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/animation_cache.h"
+#include "engine/nodes/sprite_frame_cache.h"
+#include "engine/scene/action.h"
+#include "engine/scene/notification_center.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
-#include "engine/action.h"
-#include "engine/audio_engine.h"
-#include "engine/bmfont.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/sprite_frame_cache.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/bmfont.h"
+#include "engine/nodes/sprite_frame_cache.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
 #include "engine/ui/layout_reader.h"
-#include "engine/user_default.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Native/GoogleAnalytics.h"
-#include "engine/action.h"
-#include "engine/armature.h"
-#include "engine/log.h"
-#include "engine/sprite.h"
-#include "engine/sprite_frame_cache.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/armature.h"
+#include "engine/nodes/sprite.h"
+#include "engine/nodes/sprite_frame_cache.h"
+#include "engine/scene/action.h"
 #include "engine/ui/layout_reader.h"
-#include "engine/user_default.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/user_default.h"
+#include "engine/base/user_default.h"
 
 namespace common {
 

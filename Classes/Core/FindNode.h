@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/label.h"
-#include "engine/node.h"
+#include "engine/nodes/label.h"
+#include "engine/scene/node.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widget.h"
 

@@ -1,7 +1,7 @@
 #include "Core/FxNode.h"
 
-#include "engine/log.h"
-#include "engine/particle_system.h"
+#include "engine/base/log.h"
+#include "engine/nodes/particle_system.h"
 
 namespace Fx {
 

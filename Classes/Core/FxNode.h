@@ -11,10 +11,10 @@
 
 #include <string>
 
-#include "engine/node.h"
-#include "engine/node_loader.h"
-#include "engine/ref.h"
-#include "engine/timeline_reader.h"
+#include "engine/base/ref.h"
+#include "engine/scene/node.h"
+#include "engine/timeline/node_loader.h"
+#include "engine/timeline/timeline_reader.h"
 
 namespace Fx {
 

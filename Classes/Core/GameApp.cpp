@@ -14,13 +14,13 @@
 #include "Native/GoogleAnalytics.h"
 #include "Native/LocalNotification.h"
 #include "Native/OpenUrl.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/gl_view.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/user_default.h"
+#include "engine/base/clock.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/base/user_default.h"
+#include "engine/scene/director.h"
+#include "engine/scene/gl_view.h"
 
 const char* const GameApp::kDailyText = "今日も一日お疲れ様でした！\nプルマベッチ達の様子を見てみましょう！";
 const char* const GameApp::kMouldText = "カビが発生しています！\n退治しに行きましょう！！";

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/application.h"
-#include "engine/geometry.h"
-#include "engine/value.h"
+#include "engine/base/value.h"
+#include "engine/scene/application.h"
+#include "engine/scene/geometry.h"
 
 class GameApp : public engine::Application {
 public:

@@ -1,6 +1,6 @@
 #include "Core/GameManager.h"
 
-#include "engine/user_default.h"
+#include "engine/base/user_default.h"
 
 GameManager* GameManager::getInstance() {
     static GameManager* instance = new GameManager();

@@ -4,11 +4,11 @@
 #include "Core/Sounds.h"
 #include "Scenario/Prologue.h"
 #include "Scenes/MainScene.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/sprite.h"
-#include "engine/sprite_frame_cache.h"
-#include "engine/user_default.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/sprite.h"
+#include "engine/nodes/sprite_frame_cache.h"
+#include "engine/scene/director.h"
 
 engine::Ref<engine::Scene> LoadingScene::createScene() {
     engine::Ref<engine::Scene> scene = engine::Scene::create();

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Core/Common.h"
-#include "engine/armature.h"
-#include "engine/ref.h"
-#include "engine/scene.h"
+#include "engine/base/ref.h"
+#include "engine/nodes/armature.h"
+#include "engine/scene/scene.h"
 
 class LoadingScene : public Common {
 public:

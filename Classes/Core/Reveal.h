@@ -2,8 +2,8 @@
 // out (a level or item unlocked on the class and shop screens).
 #pragma once
 
-#include "engine/action_interval.h"
-#include "engine/node.h"
+#include "engine/scene/action_interval.h"
+#include "engine/scene/node.h"
 
 inline void revealUnderCover(engine::Node* picture, engine::Node* cover, float seconds) {
     if (picture) {

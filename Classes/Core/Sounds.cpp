@@ -4,11 +4,11 @@
 #include <string>
 
 #include "Core/GameManager.h"
-#include "engine/audio_engine.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/user_default.h"
-#include "engine/value.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/base/value.h"
 
 namespace {
 

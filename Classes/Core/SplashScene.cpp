@@ -1,9 +1,9 @@
 #include "Core/SplashScene.h"
 
 #include "Core/LoadingScene.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/sprite.h"
+#include "engine/base/log.h"
+#include "engine/nodes/sprite.h"
+#include "engine/scene/director.h"
 
 engine::Ref<engine::Scene> SplashScene::createScene() {
     engine::Ref<engine::Scene> scene = engine::Scene::create();

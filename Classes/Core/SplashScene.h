@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Core/Common.h"
-#include "engine/ref.h"
-#include "engine/scene.h"
+#include "engine/base/ref.h"
+#include "engine/scene/scene.h"
 
 class SplashScene : public Common {
 public:

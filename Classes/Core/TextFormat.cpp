@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace {
 

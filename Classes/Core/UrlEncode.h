@@ -5,6 +5,6 @@
 
 #include <string>
 
-#include "engine/http_client.h"
+#include "engine/net/http_client.h"
 
 inline std::string percentEncode(const std::string& value) { return engine::urlEscape(value); }

@@ -6,7 +6,7 @@
 #include "Native/Adfurikun.h"
 #include "Native/NendInterstitialModule.h"
 #include "Native/Unity.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace Ads {
 

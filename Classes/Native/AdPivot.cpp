@@ -6,10 +6,10 @@
 #include "Core/UrlEncode.h"
 #include "Native/JavaClasses.h"
 #include "Native/Json.h"
-#include "engine/director.h"
-#include "engine/http_client.h"
-#include "engine/jni.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/jni/jni.h"
+#include "engine/net/http_client.h"
+#include "engine/scene/director.h"
 
 engine::ValueMap AdPivot::adSetting;
 AdPivot* AdPivot::mAdPivot = nullptr;

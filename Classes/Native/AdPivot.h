@@ -32,7 +32,7 @@
 
 #include <string>
 
-#include "engine/value.h"
+#include "engine/base/value.h"
 
 class Json;
 namespace engine {

@@ -1,8 +1,8 @@
 #include "Native/Adfurikun.h"
 
 #include "Native/JavaClasses.h"
-#include "engine/jni.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/jni/jni.h"
 
 void Adfurikun::loadInterstitial() {
     engine::jni::callStaticVoid(javaclasses::hostActivity(), "loadIntersAd", "()V");

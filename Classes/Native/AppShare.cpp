@@ -1,8 +1,8 @@
 #include "Native/AppShare.h"
 
 #include "Native/JavaClasses.h"
-#include "engine/jni.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/jni/jni.h"
 
 namespace {
 // The app hint of a share type; null for a type the call does not know.

@@ -1,7 +1,7 @@
 #include "Native/GoogleAnalytics.h"
 
 #include "Native/JavaClasses.h"
-#include "engine/jni.h"
+#include "engine/jni/jni.h"
 
 namespace ext {
 

@@ -1,7 +1,7 @@
 #include "Native/JavaCallbacks.h"
 
-#include "engine/log.h"
-#include "engine/notification_center.h"
+#include "engine/base/log.h"
+#include "engine/scene/notification_center.h"
 
 void postShareCallBack() {
     engine::log("share callback");

@@ -2,10 +2,10 @@
 
 #include "Native/JavaCallbacks.h"
 #include "Native/JavaClasses.h"
-#include "engine/application.h"
-#include "engine/director.h"
-#include "engine/jni.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/jni/jni.h"
+#include "engine/scene/application.h"
+#include "engine/scene/director.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "Core/Amount.h"
 #include "Native/JavaClasses.h"
-#include "engine/jni.h"
-#include "engine/log.h"
-#include "engine/user_default.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/jni/jni.h"
 
 void LobiInterface::presentRanking() {
     engine::jni::callStaticVoid(javaclasses::hostActivity(), "presentRanking", "()V");

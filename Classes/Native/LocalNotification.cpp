@@ -1,7 +1,7 @@
 #include "Native/LocalNotification.h"
 
 #include "Native/JavaClasses.h"
-#include "engine/jni.h"
+#include "engine/jni/jni.h"
 
 void LocalNotification::show(const std::string& message, int seconds, int id) {
     engine::jni::callStaticVoid(javaclasses::hostActivity(), "showLocalNotification",

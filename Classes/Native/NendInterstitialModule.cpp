@@ -1,6 +1,6 @@
 #include "Native/NendInterstitialModule.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace {
 

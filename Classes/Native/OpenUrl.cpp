@@ -1,7 +1,7 @@
 #include "Native/OpenUrl.h"
 
 #include "Native/JavaClasses.h"
-#include "engine/jni.h"
+#include "engine/jni/jni.h"
 
 void OpenUrl::show(const std::string& url) {
     engine::jni::callStaticVoid(javaclasses::hostActivity(), "showOpenUrl", "(Ljava/lang/String;)V", {url});

@@ -1,8 +1,8 @@
 #include "Native/Unity.h"
 
 #include "Native/JavaClasses.h"
-#include "engine/jni.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/jni/jni.h"
 
 namespace Ads {
 

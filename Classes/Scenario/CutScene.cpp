@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "Core/Sounds.h"
-#include "engine/action.h"
-#include "engine/bmfont.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/node_loader.h"
-#include "engine/sprite_frame_cache.h"
-#include "engine/timeline_reader.h"
-#include "engine/transition.h"
+#include "engine/base/log.h"
+#include "engine/nodes/bmfont.h"
+#include "engine/nodes/sprite_frame_cache.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/scene/transition.h"
+#include "engine/timeline/node_loader.h"
+#include "engine/timeline/timeline_reader.h"
 
 namespace Scenario {
 

@@ -34,11 +34,11 @@
 #include "Core/Common.h"
 #include "Scenario/LineStyleText.h"
 #include "Scenario/TimelineScenario.h"
-#include "engine/event_dispatcher.h"
-#include "engine/ref.h"
-#include "engine/scene.h"
+#include "engine/base/ref.h"
+#include "engine/base/value.h"
+#include "engine/scene/event_dispatcher.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/scroll_view.h"
-#include "engine/value.h"
 
 namespace Scenario {
 

@@ -4,9 +4,9 @@
 #include "Core/Sounds.h"
 #include "Scenario/StoryScene.h"
 #include "Scenes/MainScene.h"
-#include "engine/label.h"
-#include "engine/log.h"
-#include "engine/user_default.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/label.h"
 
 namespace Scenario {
 

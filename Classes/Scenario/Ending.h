@@ -22,8 +22,8 @@
 
 #include "Core/FxNode.h"
 #include "Scenario/CutScene.h"
-#include "engine/ref.h"
-#include "engine/scene.h"
+#include "engine/base/ref.h"
+#include "engine/scene/scene.h"
 
 namespace Scenario {
 

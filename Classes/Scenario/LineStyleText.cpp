@@ -1,7 +1,7 @@
 #include "Scenario/LineStyleText.h"
 
-#include "engine/log.h"
-#include "engine/sprite_frame_cache.h"
+#include "engine/base/log.h"
+#include "engine/nodes/sprite_frame_cache.h"
 
 namespace Line {
 

@@ -18,11 +18,11 @@
 
 #include <string>
 
-#include "engine/geometry.h"
-#include "engine/label.h"
-#include "engine/node.h"
-#include "engine/ref.h"
-#include "engine/scale9_sprite.h"
+#include "engine/base/ref.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/scale9_sprite.h"
+#include "engine/scene/geometry.h"
+#include "engine/scene/node.h"
 
 namespace Line {
 

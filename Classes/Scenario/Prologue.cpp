@@ -4,8 +4,8 @@
 #include "Core/Sounds.h"
 #include "Scenario/StoryScene.h"
 #include "Scenes/MainScene.h"
-#include "engine/log.h"
-#include "engine/user_default.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
 
 namespace Scenario {
 

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "Scenario/CutScene.h"
-#include "engine/ref.h"
-#include "engine/scene.h"
+#include "engine/base/ref.h"
+#include "engine/scene/scene.h"
 
 namespace Scenario {
 

@@ -7,14 +7,14 @@
 #include "Core/Sounds.h"
 #include "Scenario/Ending.h"
 #include "Scenario/Prologue.h"
-#include "engine/director.h"
-#include "engine/label.h"
-#include "engine/log.h"
-#include "engine/sprite.h"
-#include "engine/transition.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/sprite.h"
+#include "engine/scene/director.h"
+#include "engine/scene/transition.h"
 #include "engine/ui/layout_reader.h"
 #include "engine/ui/scroll_view.h"
-#include "engine/user_default.h"
 
 using engine::ui::Widget;
 using TouchType = engine::ui::Widget::TouchEventType;

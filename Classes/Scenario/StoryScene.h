@@ -14,8 +14,8 @@
 #pragma once
 
 #include "Core/Common.h"
-#include "engine/ref.h"
-#include "engine/scene.h"
+#include "engine/base/ref.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widget.h"
 

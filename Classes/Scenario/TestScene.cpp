@@ -9,10 +9,10 @@
 #include "Scenario/Ending.h"
 #include "Scenario/LineStyleText.h"
 #include "Scenario/Prologue.h"
-#include "engine/director.h"
-#include "engine/label.h"
-#include "engine/log.h"
-#include "engine/menu.h"
+#include "engine/base/log.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/menu.h"
+#include "engine/scene/director.h"
 
 namespace Test {
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "engine/layer.h"
-#include "engine/ref.h"
-#include "engine/scene.h"
+#include "engine/base/ref.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/scroll_view.h"
 
 namespace Test {

@@ -1,6 +1,6 @@
 #include "Scenario/TimelineScenario.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace Scenario {
 

@@ -23,12 +23,12 @@
 
 #include <string>
 
-#include "engine/layer.h"
-#include "engine/node_loader.h"
-#include "engine/ref.h"
-#include "engine/sprite.h"
-#include "engine/timeline_animation.h"
-#include "engine/timeline_reader.h"
+#include "engine/base/ref.h"
+#include "engine/nodes/sprite.h"
+#include "engine/scene/layer.h"
+#include "engine/timeline/node_loader.h"
+#include "engine/timeline/timeline_animation.h"
+#include "engine/timeline/timeline_reader.h"
 
 namespace Scenario {
 

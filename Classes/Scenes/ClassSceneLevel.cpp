@@ -9,10 +9,10 @@
 #include "Core/TextFormat.h"
 #include "Native/GoogleAnalytics.h"
 #include "Scenes/ClassScene.h"
-#include "engine/log.h"
-#include "engine/sprite.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/sprite.h"
 #include "engine/ui/layout_reader.h"
-#include "engine/user_default.h"
 
 using engine::ui::Button;
 using engine::ui::Widget;

@@ -7,7 +7,7 @@
 #include "Core/TextFormat.h"
 #include "Native/AppShare.h"
 #include "Scenes/ClassScene.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 using engine::ui::Button;
 using engine::ui::Widget;

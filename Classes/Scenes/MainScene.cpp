@@ -8,12 +8,12 @@
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Native/GoogleAnalytics.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/sprite_frame_cache.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/sprite_frame_cache.h"
+#include "engine/scene/director.h"
 #include "engine/ui/layout_reader.h"
 #include "engine/ui/scroll_view.h"
-#include "engine/user_default.h"
 
 namespace {
 

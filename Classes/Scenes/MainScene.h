@@ -16,10 +16,10 @@
 #include <string>
 
 #include "Core/Common.h"
-#include "engine/progress_timer.h"
-#include "engine/ref.h"
-#include "engine/scene.h"
-#include "engine/sprite.h"
+#include "engine/base/ref.h"
+#include "engine/nodes/progress_timer.h"
+#include "engine/nodes/sprite.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widget.h"
 

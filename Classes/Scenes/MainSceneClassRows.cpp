@@ -9,13 +9,13 @@
 #include "Core/TextFormat.h"
 #include "Native/GoogleAnalytics.h"
 #include "Scenes/MainScene.h"
-#include "engine/action.h"
-#include "engine/armature.h"
-#include "engine/director.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/armature.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
 #include "engine/ui/layout_reader.h"
 #include "engine/ui/scroll_view.h"
-#include "engine/user_default.h"
 
 namespace {
 

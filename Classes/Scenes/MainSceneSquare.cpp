@@ -9,14 +9,14 @@
 
 #include "Core/GameManager.h"
 #include "Scenes/MainScene.h"
-#include "engine/action.h"
-#include "engine/animate.h"
-#include "engine/animation_cache.h"
-#include "engine/clock.h"
-#include "engine/log.h"
-#include "engine/random.h"
+#include "engine/base/clock.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/animate.h"
+#include "engine/nodes/animation_cache.h"
+#include "engine/scene/action.h"
 #include "engine/ui/scroll_view.h"
-#include "engine/user_default.h"
 
 namespace {
 

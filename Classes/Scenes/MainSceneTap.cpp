@@ -7,10 +7,10 @@
 #include "Core/Amount.h"
 #include "Core/Sounds.h"
 #include "Scenes/MainScene.h"
-#include "engine/action.h"
-#include "engine/log.h"
-#include "engine/sprite_frame_cache.h"
-#include "engine/user_default.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/sprite_frame_cache.h"
+#include "engine/scene/action.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include "Core/Amount.h"
 #include "Core/FindNode.h"
 #include "Core/GameManager.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/notification_center.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/scene/director.h"
+#include "engine/scene/notification_center.h"
 #include "engine/ui/layout_reader.h"
 #include "engine/ui/scroll_view.h"
-#include "engine/user_default.h"
 
 using engine::ui::Widget;
 

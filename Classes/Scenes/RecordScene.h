@@ -23,10 +23,10 @@
 #include <string>
 
 #include "Core/Common.h"
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/ref.h"
-#include "engine/scene.h"
+#include "engine/base/ref.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/menu.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widget.h"
 

@@ -4,8 +4,8 @@
 #include "Core/Amount.h"
 #include "Core/FindNode.h"
 #include "Scenes/RecordScene.h"
-#include "engine/log.h"
-#include "engine/user_default.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
 
 using engine::ui::Widget;
 

@@ -2,9 +2,9 @@
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Scenes/RecordScene.h"
-#include "engine/log.h"
-#include "engine/sprite.h"
-#include "engine/user_default.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/sprite.h"
 
 using engine::ui::Widget;
 

@@ -8,12 +8,12 @@
 #include "Core/PointManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/notification_center.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/scene/director.h"
+#include "engine/scene/notification_center.h"
 #include "engine/ui/layout_reader.h"
 #include "engine/ui/scroll_view.h"
-#include "engine/user_default.h"
 
 using engine::ui::Button;
 using engine::ui::ScrollView;

@@ -23,12 +23,12 @@
 #include <string>
 
 #include "Core/Common.h"
-#include "engine/label.h"
-#include "engine/ref.h"
-#include "engine/scene.h"
+#include "engine/base/ref.h"
+#include "engine/base/value.h"
+#include "engine/nodes/label.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widget.h"
-#include "engine/value.h"
 
 class ShopScene : public Common {
 public:

@@ -10,11 +10,11 @@
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
 #include "Scenes/ShopScene.h"
-#include "engine/action_interval.h"
-#include "engine/log.h"
-#include "engine/sprite.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/sprite.h"
+#include "engine/scene/action_interval.h"
 #include "engine/ui/scroll_view.h"
-#include "engine/user_default.h"
 
 using engine::ui::Button;
 using engine::ui::Widget;

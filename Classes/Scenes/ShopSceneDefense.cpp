@@ -8,9 +8,9 @@
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
 #include "Scenes/ShopScene.h"
-#include "engine/log.h"
-#include "engine/sprite.h"
-#include "engine/user_default.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/sprite.h"
 
 using engine::ui::Button;
 using engine::ui::Widget;

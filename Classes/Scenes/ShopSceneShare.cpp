@@ -10,8 +10,8 @@
 #include "Core/UrlEncode.h"
 #include "Native/OpenUrl.h"
 #include "Scenes/ShopScene.h"
-#include "engine/log.h"
-#include "engine/user_default.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
 
 using engine::ui::Button;
 using engine::ui::Widget;

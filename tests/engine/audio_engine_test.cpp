@@ -1,12 +1,12 @@
 // The audio engine over the silent recording backend.
-#include "engine/audio_engine.h"
+#include "engine/audio/audio_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "engine/file_utils.h"
-#include "engine/log.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
 
 using namespace engine;
 

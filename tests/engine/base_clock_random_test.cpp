@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/random.h"
+#include "engine/base/clock.h"
+#include "engine/base/random.h"
 
 namespace {
 

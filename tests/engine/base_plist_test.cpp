@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/plist.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/plist.h"
 #include "test_names.h"
 
 using engine::Value;

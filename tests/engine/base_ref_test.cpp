@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
-#include "engine/ref.h"
+#include "engine/base/log.h"
+#include "engine/base/ref.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/clock.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/user_default.h"
+#include "engine/base/clock.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
 
 using engine::UserDefault;
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/log.h"
-#include "engine/value.h"
+#include "engine/base/log.h"
+#include "engine/base/value.h"
 
 using engine::Value;
 using engine::ValueMap;

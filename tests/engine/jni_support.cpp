@@ -1,8 +1,8 @@
 // The JNI support without a Java VM: text conversions and failing look-ups.
 #include <gtest/gtest.h>
 
-#include "engine/jni.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/jni/jni.h"
 #include "test_names.h"
 
 using engine::jni::utf16ToUtf8;

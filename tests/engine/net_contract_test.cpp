@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/http_client.h"
+#include "engine/net/http_client.h"
+#include "engine/scene/director.h"
 #include "loopback_server.h"
 
 using namespace engine;

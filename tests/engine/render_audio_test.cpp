@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio_engine.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/render/mixer_audio_backend.h"
 
 using engine::render::MixerAudioBackend;

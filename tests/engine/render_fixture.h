@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/bmfont.h"
-#include "engine/file_utils.h"
-#include "engine/gl_view.h"
+#include "engine/base/file_utils.h"
+#include "engine/nodes/bmfont.h"
 #include "engine/render/renderer.h"
 #include "engine/render/view_mapping.h"
+#include "engine/scene/gl_view.h"
 
 namespace rtest {
 

@@ -5,14 +5,14 @@
 
 #include <functional>
 
-#include "engine/director.h"
-#include "engine/label.h"
-#include "engine/layer.h"
-#include "engine/progress_timer.h"
-#include "engine/scale9_sprite.h"
-#include "engine/scene.h"
-#include "engine/sprite.h"
-#include "engine/transition.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/progress_timer.h"
+#include "engine/nodes/scale9_sprite.h"
+#include "engine/nodes/sprite.h"
+#include "engine/scene/director.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/transition.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/loading_bar.h"
 #include "render_fixture.h"

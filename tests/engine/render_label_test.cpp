@@ -1,7 +1,7 @@
 // A bitmap-font label's pixels sit where its letters' nodes are, and letters
 // that game code took (getLetter) draw as their own sprites.
-#include "engine/label.h"
-#include "engine/layer.h"
+#include "engine/nodes/label.h"
+#include "engine/scene/layer.h"
 #include "render_fixture.h"
 
 using namespace engine;

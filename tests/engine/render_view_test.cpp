@@ -1,7 +1,7 @@
 // The design-resolution policies on the frame: where the design area lands
 // (show-all letterboxes, fixed-width fills), what is drawn outside it, and
 // the mapping of window pixels back to design points for the mouse.
-#include "engine/layer.h"
+#include "engine/scene/layer.h"
 #include "render_fixture.h"
 
 using namespace engine;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/action.h"
+#include "engine/scene/action.h"
 #include "scene_fixture.h"
 
 using namespace engine;

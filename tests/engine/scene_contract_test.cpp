@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/action.h"
-#include "engine/event_dispatcher.h"
-#include "engine/notification_center.h"
-#include "engine/transition.h"
+#include "engine/scene/action.h"
+#include "engine/scene/event_dispatcher.h"
+#include "engine/scene/notification_center.h"
+#include "engine/scene/transition.h"
 #include "scene_fixture.h"
 
 using namespace engine;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <thread>
 
-#include "engine/application.h"
-#include "engine/transition.h"
+#include "engine/scene/application.h"
+#include "engine/scene/transition.h"
 #include "scene_fixture.h"
 #include "test_names.h"
 

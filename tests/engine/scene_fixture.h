@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/node.h"
-#include "engine/scene.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
 
 class SceneTest : public ::testing::Test {
 protected:

@@ -2,8 +2,8 @@
 // on add and remove, transforms for hit tests, and the tree description.
 #include <gtest/gtest.h>
 
-#include "engine/action.h"
-#include "engine/layer.h"
+#include "engine/scene/action.h"
+#include "engine/scene/layer.h"
 #include "scene_fixture.h"
 
 using namespace engine;

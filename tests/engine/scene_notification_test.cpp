@@ -1,7 +1,7 @@
 // Notification centre: order, duplicates, removal during a post, nesting.
 #include <gtest/gtest.h>
 
-#include "engine/notification_center.h"
+#include "engine/scene/notification_center.h"
 
 using namespace engine;
 

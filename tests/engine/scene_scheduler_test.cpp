@@ -2,7 +2,7 @@
 // self-unscheduling, and timers tied to the running scene.
 #include <gtest/gtest.h>
 
-#include "engine/scheduler.h"
+#include "engine/scene/scheduler.h"
 #include "scene_fixture.h"
 #include "test_names.h"
 

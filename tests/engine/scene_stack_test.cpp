@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "engine/action.h"
-#include "engine/event_dispatcher.h"
-#include "engine/log.h"
-#include "engine/transition.h"
+#include "engine/base/log.h"
+#include "engine/scene/action.h"
+#include "engine/scene/event_dispatcher.h"
+#include "engine/scene/transition.h"
 #include "scene_fixture.h"
 
 using namespace engine;

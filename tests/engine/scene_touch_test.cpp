@@ -2,7 +2,7 @@
 // removed while a touch is being delivered.
 #include <gtest/gtest.h>
 
-#include "engine/event_dispatcher.h"
+#include "engine/scene/event_dispatcher.h"
 #include "scene_fixture.h"
 
 using namespace engine;

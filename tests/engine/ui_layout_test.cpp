@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/sprite_frame_cache.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/nodes/sprite_frame_cache.h"
+#include "engine/scene/director.h"
 #include "engine/ui/widgets.h"
 
 using namespace engine;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/scene.h"
-#include "engine/sprite_frame_cache.h"
+#include "engine/base/log.h"
+#include "engine/nodes/sprite_frame_cache.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/widgets.h"
 
 using namespace engine;

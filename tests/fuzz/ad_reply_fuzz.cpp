@@ -1,7 +1,7 @@
 // The ad server's reply: any body handed to the reply handler, then every
 // look-up the ad dispatcher and the home screen make of the stored plan.
 #include "Native/AdPivot.h"
-#include "engine/http_client.h"
+#include "engine/net/http_client.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,7 +2,7 @@
 // is built and each of its movements played for a while.
 #include <nlohmann/json.hpp>
 
-#include "engine/armature.h"
+#include "engine/nodes/armature.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,8 +2,8 @@
 // a label laid out with the font (wrapped, aligned, letter by letter).
 #include <cstdio>
 
-#include "engine/bmfont.h"
-#include "engine/label.h"
+#include "engine/nodes/bmfont.h"
+#include "engine/nodes/label.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -15,13 +15,13 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/scene.h"
-#include "engine/value.h"
+#include "engine/base/clock.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/base/value.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
 
 namespace fuzz {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "engine/user_default.h"
+#include "engine/base/user_default.h"
 #include "fuzz_support.h"
 #include "options.h"
 #include "session.h"

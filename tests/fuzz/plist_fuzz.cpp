@@ -1,6 +1,6 @@
 // Property lists (XML and binary) into Values, and every conversion a reader
 // may ask of what came out.
-#include "engine/plist.h"
+#include "engine/base/plist.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 // through line by line (and skipped once) with frames in between.
 #include "Core/Common.h"
 #include "Core/GameManager.h"
-#include "engine/plist.h"
+#include "engine/base/plist.h"
 #include "engine/ui/ui_helper.h"
 #include "engine/ui/widget.h"
 #include "fuzz_support.h"

@@ -1,7 +1,7 @@
 // Sprite-sheet plists: loaded into the frame cache, every frame made into a
 // sprite, then the sheet removed again.
-#include "engine/sprite.h"
-#include "engine/sprite_frame_cache.h"
+#include "engine/nodes/sprite.h"
+#include "engine/nodes/sprite_frame_cache.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,8 +1,8 @@
 // Timeline files (".ccbi" JSON): read with the default loaders, entered (the
 // autoplay sequence starts) and every named sequence played for a while.
-#include "engine/node_loader.h"
-#include "engine/timeline_animation.h"
-#include "engine/timeline_reader.h"
+#include "engine/timeline/node_loader.h"
+#include "engine/timeline/timeline_animation.h"
+#include "engine/timeline/timeline_reader.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,7 +11,7 @@
 #include "Native/AdPivot.h"
 #include "Native/Json.h"
 #include "Native/NendInterstitialModule.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "Core/GameApp.h"
 #include "Native/Json.h"
-#include "engine/director.h"
-#include "engine/http_client.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/net/http_client.h"
+#include "engine/scene/director.h"
 #include "gameapp_fixture.h"
 #include "loopback_server.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "class_fixture.h"
-#include "engine/gl_view.h"
-#include "engine/notification_center.h"
+#include "engine/scene/gl_view.h"
+#include "engine/scene/notification_center.h"
 
 namespace {
 

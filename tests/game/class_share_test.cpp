@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "class_fixture.h"
-#include "engine/file_utils.h"
+#include "engine/base/file_utils.h"
 
 namespace {
 

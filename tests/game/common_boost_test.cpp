@@ -4,8 +4,8 @@
 
 #include "Core/TextFormat.h"
 #include "common_fixture.h"
-#include "engine/label.h"
-#include "engine/user_default.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/label.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common_fixture.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/sprite.h"
 #include "engine/ui/image_view.h"
 #include "engine/ui/layout.h"
 

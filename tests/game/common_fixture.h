@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Core/Common.h"
-#include "engine/audio_engine.h"
+#include "engine/audio/audio_engine.h"
 #include "game_test_env.h"
 
 // 2026-01-01 00:00:00 UTC.

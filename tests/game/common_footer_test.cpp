@@ -4,8 +4,8 @@
 
 #include "Core/PointManager.h"
 #include "common_fixture.h"
-#include "engine/log.h"
-#include "engine/sprite.h"
+#include "engine/base/log.h"
+#include "engine/nodes/sprite.h"
 #include "engine/ui/scroll_view.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "common_fixture.h"
-#include "engine/label.h"
-#include "engine/layer.h"
-#include "engine/log.h"
-#include "engine/sprite.h"
+#include "engine/base/log.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/sprite.h"
+#include "engine/scene/layer.h"
 
 namespace {
 

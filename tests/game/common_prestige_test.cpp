@@ -2,10 +2,10 @@
 #include <string>
 
 #include "common_fixture.h"
-#include "engine/label.h"
-#include "engine/log.h"
-#include "engine/transition.h"
-#include "engine/user_default.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/label.h"
+#include "engine/scene/transition.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "common_fixture.h"
-#include "engine/label.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/nodes/label.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "Core/Amount.h"
 #include "common_fixture.h"
-#include "engine/animation_cache.h"
-#include "engine/clock.h"
-#include "engine/log.h"
-#include "engine/user_default.h"
+#include "engine/base/clock.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/animation_cache.h"
 
 namespace {
 

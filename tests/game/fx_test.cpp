@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "Core/FxNode.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/particle_system.h"
-#include "engine/scene.h"
-#include "engine/timeline_reader.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/nodes/particle_system.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+#include "engine/timeline/timeline_reader.h"
 
 namespace {
 

@@ -14,17 +14,17 @@
 
 #include "Core/GameManager.h"
 #include "Core/LoadingScene.h"
-#include "engine/audio_engine.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/notification_center.h"
-#include "engine/random.h"
-#include "engine/scene.h"
-#include "engine/sprite_frame_cache.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/clock.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/sprite_frame_cache.h"
+#include "engine/scene/director.h"
+#include "engine/scene/notification_center.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/ui_helper.h"
-#include "engine/user_default.h"
 
 class GameTestEnv : public ::testing::Test {
 protected:

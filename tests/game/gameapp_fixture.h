@@ -10,11 +10,11 @@
 #include <fstream>
 #include <string>
 
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/random.h"
-#include "engine/user_default.h"
+#include "engine/base/clock.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/random.h"
+#include "engine/base/user_default.h"
+#include "engine/scene/director.h"
 #include "game_test_env.h"
 
 // 2026-01-01 00:00:00 UTC, 09:00 in Japan.

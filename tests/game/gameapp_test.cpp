@@ -8,7 +8,7 @@
 #include "Core/AppMain.h"
 #include "Core/GameManager.h"
 #include "Core/SplashScene.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "gameapp_fixture.h"
 
 namespace {

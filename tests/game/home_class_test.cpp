@@ -1,9 +1,9 @@
 // The class rows of the home screen and the class dialog.
 #include <string>
 
-#include "engine/armature.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
+#include "engine/nodes/armature.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/sprite.h"
 #include "engine/ui/scroll_view.h"
 #include "home_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "Core/LoadingScene.h"
 #include "Scenes/MainScene.h"
 #include "common_fixture.h"
-#include "engine/sprite_frame_cache.h"
+#include "engine/nodes/sprite_frame_cache.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_helper.h"
 

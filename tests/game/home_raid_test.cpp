@@ -11,11 +11,11 @@
 #include "Native/AdPivot.h"
 #include "Native/Json.h"
 #include "Scenario/Ending.h"
-#include "engine/log.h"
-#include "engine/particle_system.h"
-#include "engine/progress_timer.h"
-#include "engine/sprite.h"
-#include "engine/transition.h"
+#include "engine/base/log.h"
+#include "engine/nodes/particle_system.h"
+#include "engine/nodes/progress_timer.h"
+#include "engine/nodes/sprite.h"
+#include "engine/scene/transition.h"
 #include "home_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/clock.h"
-#include "engine/sprite.h"
+#include "engine/base/clock.h"
+#include "engine/nodes/sprite.h"
 #include "home_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "Core/Amount.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/sprite.h"
 #include "engine/ui/scroll_view.h"
 #include "home_fixture.h"
 

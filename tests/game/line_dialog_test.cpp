@@ -7,8 +7,8 @@
 #include "Common/LineDialogCreator.h"
 #include "Common/LineModalLayer.h"
 #include "Core/Sounds.h"
-#include "engine/log.h"
-#include "engine/scene.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "popup_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "Core/SplashScene.h"
 #include "Scenario/Prologue.h"
-#include "engine/armature.h"
+#include "engine/nodes/armature.h"
 #include "home_fixture.h"
 
 namespace {

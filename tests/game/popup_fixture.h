@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common_fixture.h"
-#include "engine/scene.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 
 class PopupFixture : public CommonFixture {

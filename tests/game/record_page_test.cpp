@@ -1,6 +1,6 @@
 // The records screen's page: panels, headings, the ten statistics rows and
 // the four rows that follow the game while the screen is current.
-#include "engine/gl_view.h"
+#include "engine/scene/gl_view.h"
 #include "record_fixture.h"
 
 namespace {

@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "Core/TextFormat.h"
-#include "engine/bmfont.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/plist.h"
-#include "engine/sprite_frame_cache.h"
-#include "engine/value.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/plist.h"
+#include "engine/base/value.h"
+#include "engine/nodes/bmfont.h"
+#include "engine/nodes/sprite_frame_cache.h"
 
 namespace {
 

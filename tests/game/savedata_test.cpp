@@ -2,7 +2,7 @@
 
 #include "Core/Amount.h"
 #include "Core/GameApp.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "gameapp_fixture.h"
 
 namespace {

@@ -16,12 +16,12 @@
 
 #include "Core/Common.h"
 #include "Core/GameManager.h"
-#include "engine/audio_engine.h"
-#include "engine/director.h"
-#include "engine/label.h"
-#include "engine/notification_center.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/user_default.h"
+#include "engine/nodes/label.h"
+#include "engine/scene/director.h"
+#include "engine/scene/notification_center.h"
 #include "engine/ui/ui_helper.h"
-#include "engine/user_default.h"
 #include "game_test_env.h"
 
 // 2026-01-01 00:00:00 UTC.

@@ -2,8 +2,8 @@
 // command of a script line.
 #include <string>
 
-#include "engine/layer.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/scene/layer.h"
 #include "scenario_fixture.h"
 #include "test_names.h"
 

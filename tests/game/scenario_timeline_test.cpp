@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Scenario/TimelineScenario.h"
-#include "engine/label.h"
-#include "engine/log.h"
-#include "engine/timeline_reader.h"
+#include "engine/base/log.h"
+#include "engine/nodes/label.h"
+#include "engine/timeline/timeline_reader.h"
 #include "story_fixture.h"
 
 namespace {

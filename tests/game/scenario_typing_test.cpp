@@ -2,7 +2,7 @@
 #include <string>
 
 #include "Core/Sounds.h"
-#include "engine/sprite.h"
+#include "engine/nodes/sprite.h"
 #include "scenario_fixture.h"
 #include "test_names.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Core/GameManager.h"
-#include "engine/audio_engine.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/user_default.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/user_default.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Scenario/LineStyleText.h"
-#include "engine/label.h"
+#include "engine/nodes/label.h"
 #include "story_fixture.h"
 
 namespace {

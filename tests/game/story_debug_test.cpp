@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Scenario/TestScene.h"
-#include "engine/menu.h"
-#include "engine/particle_system.h"
+#include "engine/nodes/menu.h"
+#include "engine/nodes/particle_system.h"
 #include "story_fixture.h"
 
 namespace {

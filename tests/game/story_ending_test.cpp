@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/label.h"
-#include "engine/particle_system.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/particle_system.h"
 #include "story_fixture.h"
 
 namespace {

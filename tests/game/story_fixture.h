@@ -14,8 +14,8 @@
 #include "Scenario/StoryScene.h"
 #include "Scenes/MainScene.h"
 #include "common_fixture.h"
-#include "engine/sprite_frame_cache.h"
-#include "engine/transition.h"
+#include "engine/nodes/sprite_frame_cache.h"
+#include "engine/scene/transition.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_helper.h"
 

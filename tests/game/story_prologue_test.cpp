@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Core/SplashScene.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "story_fixture.h"
 
 namespace {

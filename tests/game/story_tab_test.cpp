@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/label.h"
+#include "engine/nodes/label.h"
 #include "engine/ui/scroll_view.h"
 #include "story_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "Core/TextFormat.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "test_names.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "Core/Common.h"
 #include "Core/GameManager.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/label.h"
-#include "engine/node.h"
+#include "engine/base/file_utils.h"
+#include "engine/nodes/label.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
 
 namespace {
 

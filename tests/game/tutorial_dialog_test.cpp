@@ -3,8 +3,8 @@
 #include <string>
 
 #include "Core/Amount.h"
-#include "engine/armature.h"
-#include "engine/sprite.h"
+#include "engine/nodes/armature.h"
+#include "engine/nodes/sprite.h"
 #include "engine/ui/layout.h"
 #include "home_fixture.h"
 #include "scenario_fixture.h"

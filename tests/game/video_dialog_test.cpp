@@ -8,8 +8,8 @@
 #include "Common/VideoDialog.h"
 #include "Common/VideoDialogCreator.h"
 #include "Core/Sounds.h"
-#include "engine/log.h"
-#include "engine/scene.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "popup_fixture.h"
 

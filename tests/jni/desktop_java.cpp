@@ -21,10 +21,10 @@
 #include "Native/LocalNotification.h"
 #include "Native/OpenUrl.h"
 #include "Native/Unity.h"
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/notification_center.h"
-#include "engine/user_default.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/user_default.h"
+#include "engine/scene/director.h"
+#include "engine/scene/notification_center.h"
 #include "jvm_test.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/application.h"
-#include "engine/director.h"
-#include "engine/jni.h"
-#include "engine/notification_center.h"
+#include "engine/jni/jni.h"
+#include "engine/scene/application.h"
+#include "engine/scene/director.h"
+#include "engine/scene/notification_center.h"
 
 // The JVM's own allocations are never freed; our leaks are still reported.
 extern "C" __attribute__((visibility("default"), used)) inline const char* __lsan_default_suppressions() {

@@ -9,9 +9,9 @@
 #include "Native/JavaCallbacks.h"
 #include "Native/JavaClasses.h"
 #include "Native/JavaNatives.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/notification_center.h"
+#include "engine/base/log.h"
+#include "engine/scene/director.h"
+#include "engine/scene/notification_center.h"
 #include "jvm_test.h"
 
 namespace {

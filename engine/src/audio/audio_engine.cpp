@@ -1,9 +1,9 @@
-#include "engine/audio_engine.h"
+#include "engine/audio/audio_engine.h"
 
 #include <cmath>
 
-#include "engine/file_utils.h"
-#include "engine/log.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/file_utils.h"
+#include "engine/base/file_utils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/log.h"
-#include "engine/plist.h"
+#include "engine/base/log.h"
+#include "engine/base/plist.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/plist.h"
+#include "engine/base/plist.h"
 
 #include <plist/plist.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace engine {
 

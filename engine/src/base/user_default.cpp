@@ -1,4 +1,4 @@
-#include "engine/user_default.h"
+#include "engine/base/user_default.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -16,10 +16,10 @@
 #include <set>
 #include <thread>
 
-#include "engine/clock.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/value.h"
+#include "engine/base/clock.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/value.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/value.h"
+#include "engine/base/value.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <set>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace engine {
 

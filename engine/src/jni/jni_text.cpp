@@ -1,7 +1,7 @@
 #include <climits>
 
-#include "engine/jni.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/jni/jni.h"
 
 namespace engine::jni {
 

@@ -1,4 +1,4 @@
-#include "engine/http_client.h"
+#include "engine/net/http_client.h"
 
 #include <curl/curl.h>
 
@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/scene/director.h"
 
 namespace engine {
 

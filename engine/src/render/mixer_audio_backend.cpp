@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace engine {
 namespace render {

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/gl_view.h"
-#include "engine/log.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
 #include "engine/render/view_mapping.h"
+#include "engine/scene/director.h"
+#include "engine/scene/gl_view.h"
 #include "renderer_impl.h"
 
 namespace engine {

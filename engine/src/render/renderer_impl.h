@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/geometry.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/geometry.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "engine/action.h"
+#include "engine/scene/action.h"
 
 #include <algorithm>
 
-#include "engine/scheduler.h"
+#include "engine/scene/scheduler.h"
 
 namespace engine {
 

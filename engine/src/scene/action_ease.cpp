@@ -1,8 +1,8 @@
-#include "engine/action_ease.h"
+#include "engine/scene/action_ease.h"
 
 #include <cmath>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace engine {
 

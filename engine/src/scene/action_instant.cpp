@@ -1,6 +1,6 @@
-#include "engine/action_instant.h"
+#include "engine/scene/action_instant.h"
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 

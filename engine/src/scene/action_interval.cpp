@@ -1,11 +1,11 @@
-#include "engine/action_interval.h"
+#include "engine/scene/action_interval.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "engine/log.h"
-#include "engine/node.h"
+#include "engine/base/log.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 

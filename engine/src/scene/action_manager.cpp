@@ -1,10 +1,10 @@
-#include "engine/action_manager.h"
+#include "engine/scene/action_manager.h"
 
 #include <algorithm>
 
-#include "engine/action.h"
-#include "engine/log.h"
-#include "engine/node.h"
+#include "engine/base/log.h"
+#include "engine/scene/action.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 

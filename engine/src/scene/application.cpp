@@ -1,8 +1,8 @@
-#include "engine/application.h"
+#include "engine/scene/application.h"
 
 #include <atomic>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "engine/director.h"
+#include "engine/scene/director.h"
 
 #include <cmath>
 
-#include "engine/log.h"
-#include "engine/transition.h"
+#include "engine/base/log.h"
+#include "engine/scene/transition.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
-#include "engine/event_dispatcher.h"
+#include "engine/scene/event_dispatcher.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/node.h"
+#include "engine/base/log.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 

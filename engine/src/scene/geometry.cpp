@@ -1,8 +1,8 @@
-#include "engine/geometry.h"
+#include "engine/scene/geometry.h"
 
 #include <algorithm>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace engine {
 

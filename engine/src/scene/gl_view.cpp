@@ -1,9 +1,9 @@
-#include "engine/gl_view.h"
+#include "engine/scene/gl_view.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace engine {
 

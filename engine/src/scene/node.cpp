@@ -1,14 +1,14 @@
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/event_dispatcher.h"
-#include "engine/scene.h"
-#include "engine/scheduler.h"
-#include "engine/touch.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/scene/event_dispatcher.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scheduler.h"
+#include "engine/scene/touch.h"
 
 namespace engine {
 

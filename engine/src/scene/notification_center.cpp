@@ -1,4 +1,4 @@
-#include "engine/notification_center.h"
+#include "engine/scene/notification_center.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "engine/scheduler.h"
+#include "engine/scene/scheduler.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/log.h"
-#include "engine/node.h"
+#include "engine/base/log.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
-#include "engine/transition.h"
+#include "engine/scene/transition.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "engine/director.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/scene/director.h"
 
 namespace engine {
 

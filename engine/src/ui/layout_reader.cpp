@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "engine/file_utils.h"
-#include "engine/log.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image_view.h"
 #include "engine/ui/layout.h"

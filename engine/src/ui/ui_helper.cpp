@@ -1,6 +1,6 @@
 #include "engine/ui/ui_helper.h"
 
-#include "engine/director.h"
+#include "engine/scene/director.h"
 
 namespace engine {
 namespace ui {

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/jni.h"
+#include "engine/jni/jni.h"
 #include "jvm_test.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio_engine.h"
+#include "engine/audio/audio_engine.h"
 
 namespace engine {
 namespace render {

@@ -32,7 +32,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/geometry.h"
+#include "engine/scene/geometry.h"
 
 struct SDL_Window;
 

@@ -6,8 +6,8 @@
 // width and grows the design height to fill its height.
 #pragma once
 
-#include "engine/geometry.h"
-#include "engine/gl_view.h"
+#include "engine/scene/geometry.h"
+#include "engine/scene/gl_view.h"
 
 namespace engine {
 namespace render {

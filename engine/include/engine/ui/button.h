@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "engine/label.h"
+#include "engine/nodes/label.h"
 #include "engine/ui/picture.h"
 #include "engine/ui/widget.h"
 

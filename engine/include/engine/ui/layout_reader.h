@@ -54,7 +54,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ref.h"
+#include "engine/base/ref.h"
 #include "engine/ui/widget.h"
 
 namespace engine {

@@ -13,10 +13,10 @@
 
 #include <string>
 
-#include "engine/geometry.h"
-#include "engine/node.h"
-#include "engine/scale9_sprite.h"
-#include "engine/sprite.h"
+#include "engine/nodes/scale9_sprite.h"
+#include "engine/nodes/sprite.h"
+#include "engine/scene/geometry.h"
+#include "engine/scene/node.h"
 #include "engine/ui/widget.h"
 
 namespace engine {

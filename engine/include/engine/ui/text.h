@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "engine/label.h"
+#include "engine/nodes/label.h"
 #include "engine/ui/widget.h"
 
 namespace engine {

@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "engine/geometry.h"
-#include "engine/node.h"
+#include "engine/scene/geometry.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 namespace ui {

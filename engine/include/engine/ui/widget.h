@@ -40,9 +40,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/event_dispatcher.h"
-#include "engine/node.h"
-#include "engine/touch.h"
+#include "engine/scene/event_dispatcher.h"
+#include "engine/scene/node.h"
+#include "engine/scene/touch.h"
 
 namespace engine {
 namespace ui {
