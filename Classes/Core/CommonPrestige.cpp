@@ -6,6 +6,7 @@
 
 #include "Core/Amount.h"
 #include "Core/Common.h"
+#include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Native/GoogleAnalytics.h"
@@ -18,6 +19,8 @@
 #include "engine/ui/layout_reader.h"
 
 namespace {
+
+using find_node::childButton;
 
 const char* const kDialogLayout = "cocostudio/DialogNormal.json";
 
@@ -112,8 +115,7 @@ void Common::bindYesNo(const std::function<void()>& onYes) {
         // tap during the fade neither undoes nor repeats the decision.
         if (engine::Node* panel = pressed ? pressed->getParent() : nullptr) {
             for (const char* name : {"btnYes", "btnNo"})
-                if (auto* button = dynamic_cast<engine::ui::Button*>(panel->getChildByName(name)))
-                    button->setEnabled(false);
+                if (auto* button = childButton(panel, name)) button->setEnabled(false);
         }
         dialogBusy = false;
         hideDialogOf(pressed);

@@ -24,6 +24,8 @@
 
 namespace {
 
+using find_node::labelByTag;
+
 const char* const kScenarioLayout = "cocostudio/ScenarioLayer.json";
 const char* const kMousou = "kaiwa_mousou";
 const char* const kScenarioSheets[] = {
@@ -229,7 +231,7 @@ void Common::updateScenario() {
 void Common::changeSpeaker(const std::string& name) {
     engine::ui::Widget* frame = imgNameFrame.get();
     if (!frame) return;
-    if (auto* label = dynamic_cast<engine::Label*>(frame->getChildByTag(node_tag::speaker_label))) {
+    if (auto* label = labelByTag(frame, node_tag::speaker_label)) {
         label->setString(name);
         return;
     }

@@ -23,7 +23,9 @@ T* findAs(engine::Node* root, const std::string& name) {
 }
 
 // Direct children only, of a parent that may be missing: for a layout whose
-// controls sit where the screen expects them.
+// controls sit where the screen expects them. Node's look-up, always: a
+// ScrollView's own getChildByName (its inner container's children) is not
+// reached through these, so call that one on the scroll view itself.
 template <class T>
 T* childAs(engine::Node* parent, const std::string& name) {
     return parent ? dynamic_cast<T*>(parent->getChildByName(name)) : nullptr;

@@ -5,6 +5,7 @@
 
 #include "Common/LineDialog.h"
 #include "Common/LineDialogCreator.h"
+#include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Native/GoogleAnalytics.h"
@@ -16,6 +17,8 @@
 #include "engine/ui/scroll_view.h"
 
 namespace {
+
+using find_node::childButton;
 
 using TouchType = engine::ui::Widget::TouchEventType;
 
@@ -86,6 +89,7 @@ bool MainScene::init() {
     const engine::Size inner = scroll->getInnerContainerSize();
     scroll->setInnerContainerSize(engine::Size(inner.width, inner.height + fit));
 
+    // The scroll view looks in its inner container: not a plain child look-up.
     engine::ui::Widget* square = dynamic_cast<engine::ui::Widget*>(scroll->getChildByName("imgSquare"));
     imgSquare = square;
     if (!square) {
@@ -94,7 +98,7 @@ bool MainScene::init() {
     }
     square->setPositionY(square->getPositionY() + fit);
 
-    if (auto* sticker = dynamic_cast<engine::ui::Button*>(square->getChildByName("btnRanking"))) {
+    if (auto* sticker = childButton(square, "btnRanking")) {
         btnRanking = sticker;
         sticker->setPositionY(sticker->getPositionY() + 30);
         sticker->setPositionX(90);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Core/CounterStore.h"
+#include "Core/FindNode.h"
 #include "Core/GameManager.h"
 #include "Core/Sounds.h"
 #include "Core/TextFormat.h"
@@ -18,6 +19,10 @@
 #include "engine/ui/scroll_view.h"
 
 namespace {
+
+using find_node::childButton;
+using find_node::childWidget;
+using find_node::labelByTag;
 
 using TouchType = engine::ui::Widget::TouchEventType;
 
@@ -38,6 +43,7 @@ std::string classKey(int classNo, const char* suffix) {
 engine::ui::Widget* MainScene::classRow(int classNo) const {
     engine::ui::ScrollView* scroll = scrollMain.get();
     if (!scroll) return nullptr;
+    // The scroll view looks in its inner container: not a plain child look-up.
     return dynamic_cast<engine::ui::Widget*>(scroll->getChildByName(engine::format("imgClass%02d", classNo)));
 }
 
@@ -85,7 +91,7 @@ void MainScene::setClassBtnEvent() {
             setHeadingLabel(i);
         }
 
-        if (auto* button = dynamic_cast<engine::ui::Button*>(row->getChildByName("btnLvUp"))) {
+        if (auto* button = childButton(row, "btnLvUp")) {
             button->setLocalZOrder(kButtonZ);
             const bool tutorialRow = i == 1 && tutorialAtSetUp;
             button->addTouchEventListener([this, i, tutorialRow](engine::RefCounted*, TouchType type) {
@@ -183,9 +189,9 @@ void MainScene::createClassesDialog(int classNo) {
         engine::ui::LayoutReader::getInstance()->widgetFromJsonFile("cocostudio/Dialog.json");
     positionFillDefference(root);
     dialog = root;
-    auto* panel = dynamic_cast<engine::ui::Widget*>(root->getChildByName("imgDialog"));
+    auto* panel = childWidget(root, "imgDialog");
     imgDialog = panel;
-    imgLabel = panel ? dynamic_cast<engine::ui::Widget*>(panel->getChildByName("imgLabel")) : nullptr;
+    imgLabel = childWidget(panel, "imgLabel");
     if (!panel) {
         engine::log("cocostudio/Dialog.json: no imgDialog");
         return;
@@ -213,7 +219,7 @@ void MainScene::createClassesDialog(int classNo) {
     girl->setVisible(count >= 1);
     panel->addChild(girl, 2, node_tag::dialog_picture);
 
-    if (auto* close = dynamic_cast<engine::ui::Button*>(panel->getChildByName("btnClose"))) {
+    if (auto* close = childButton(panel, "btnClose")) {
         btnClose = close;
         close->addTouchEventListener(
             [this](engine::RefCounted* sender, TouchType type) { closeTouchEvent(sender, type); });
@@ -270,7 +276,7 @@ void MainScene::setLabelClassesDialog(int classNo, int, int count) {
     if (!panel) return;
     const float width = panel->getContentSize().width;
 
-    auto* heart = dynamic_cast<engine::ui::Button*>(panel->getChildByName("btnHeart"));
+    auto* heart = childButton(panel, "btnHeart");
     btnHeart = heart;
     if (heart) heart->setVisible(false);
     const int64_t price = getRelease(classNo);
@@ -278,7 +284,7 @@ void MainScene::setLabelClassesDialog(int classNo, int, int count) {
     std::string title;
     engine::ui::Button* action = nullptr;
     if (count < 1) {
-        action = dynamic_cast<engine::ui::Button*>(panel->getChildByName("btnRelease"));
+        action = childButton(panel, "btnRelease");
         title = dataText({"classes", "unknow"});
         if (action) {
             action->addTouchEventListener([this, classNo, price](engine::RefCounted* sender, TouchType type) {
@@ -295,7 +301,7 @@ void MainScene::setLabelClassesDialog(int classNo, int, int count) {
             }
         }
     } else {
-        action = dynamic_cast<engine::ui::Button*>(panel->getChildByName("btnProduction"));
+        action = childButton(panel, "btnProduction");
         title = engine::lookup(classEntry, {"name"}).asString();
         if (action)
             action->addTouchEventListener(
@@ -425,8 +431,8 @@ void MainScene::updateClassesLabel(int classNo) {
     engine::ui::Widget* row = classRow(classNo);
     engine::Node* plate = row ? row->getChildByName("imgStatus") : nullptr;
     if (!plate) return;
-    auto* left = dynamic_cast<engine::Label*>(plate->getChildByTag(kHeadingLeftTag));
-    auto* right = dynamic_cast<engine::Label*>(plate->getChildByTag(kHeadingRightTag));
+    auto* left = labelByTag(plate, kHeadingLeftTag);
+    auto* right = labelByTag(plate, kHeadingRightTag);
     if (left && right) {
         left->setString(headingLeftText(classNo));
         right->setString(headingRightText(classNo));
