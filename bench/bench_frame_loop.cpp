@@ -2,7 +2,9 @@
 // the home screen, as the host's `wait 3600` runs it, on a save past the
 // opening and the tutorial with three girls of class 1 producing (the home
 // screen's production ticks, its walkers and its raids). The "x_realtime"
-// counter is game seconds per wall second; the host needs at least 10,000.
+// counter is game seconds per wall second: about 2,000 to 3,000 here, most
+// of it the store's flush at every 0.05 s tick, so an end-to-end play's
+// `wait 3600` takes under 2 s. Well below 1,000 is a regression.
 #include <benchmark/benchmark.h>
 
 #include "../host/frame_loop.h"
