@@ -12,6 +12,19 @@ function(e2e_expect_output out expected work)
   endif()
 endfunction()
 
+# Runs the shell driver SOURCE/NAME.sh with the host, the resources, WORK and
+# any further arguments, and compares its output with SOURCE/NAME.expected.
+function(e2e_run_driver name)
+  find_program(SH sh REQUIRED)
+  execute_process(
+    COMMAND "${SH}" "${SOURCE}/${name}.sh" "${GAME}" "${RESOURCES}" "${WORK}" ${ARGN}
+    OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc TIMEOUT 120)
+  if(NOT "${_rc}" STREQUAL "0")
+    message(FATAL_ERROR "exit code ${_rc}\nstderr:\n${_err}\nstdout:\n${_out}")
+  endif()
+  e2e_expect_output("${_out}" "${SOURCE}/${name}.expected" "${WORK}")
+endfunction()
+
 # Fails unless FILE is a 640x1136 PNG of at least MIN_BYTES (a single-colour
 # or black frame compresses to far less than a drawn one).
 function(e2e_expect_frame file label min_bytes)
