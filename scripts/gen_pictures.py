@@ -130,6 +130,8 @@ NAME_AREAS = {
     "lock.png": None,                      # the points price runs over it
     "kabi_item.png": None,                 # the defence icons overlap each other
     "home_tap.png": (0.0, 0.72, 0.5, 1.0),  # two of them, the second up and right
+    "home_lock_left.png": (0.0, 0.0, 1.0, 0.5),   # a locked row's doors: its button on the right one
+    "home_lock_right.png": (0.0, 0.0, 1.0, 0.5),
     "home_square.png": None,               # the device, the walkers, the mould and its losses rising
 }
 for _n in ("btn_heart", "btn_powerup", "btn_use", "btn_buy"):
