@@ -10,11 +10,16 @@ what is where:
 - each picture is drawn for how the game draws it: one that is nine-sliced
   (cap insets in a layout or timeline, or a Scale9Sprite in the code) keeps
   its stretched bands plain, so stretching draws no blocks or bars, and
-  carries no name; one that a text sits on has no name where the text goes
-  (tests/pictures/nine_slice_bands.py checks the bands);
+  carries no name; a plate that a text sits on has none either, and one that
+  other widgets, sprites or texts cover in part has its name only where they
+  leave it free, or none (NAME_AREAS) (tests/pictures/nine_slice_bands.py
+  checks the bands, tests/e2e/layout/check_picture_names.py the names on the
+  screens);
 - the two bitmap-font pages get real glyphs of IPA Gothic
   (fonts-ipafont-gothic) in the cells gen_resources.py lays out, so every
-  character of our texts has a glyph and the label layouts do not move;
+  character of our texts has a glyph and the label layouts do not move (a
+  glyph thinner than three pixels is drawn four thick: the scaled labels
+  would drop it);
 - the loose pictures (splash, share buttons, share pictures) are drawn;
 - every sound file becomes a short, quiet tone (music: a 4 s loop of a few
   notes; effects: a blip), encoded to MP3 with lame.
