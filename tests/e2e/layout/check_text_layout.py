@@ -6,6 +6,9 @@ each, and checks the geometry of every shown text in those trees:
 - every shown text lies inside the frame (inside a scroll view: inside its
   scrolled content, and across the frame's width) and inside the panel,
   picture or button that holds it;
+- every shown text lies inside the plate drawn under it: the last picture
+  before it (in its page, bar or dialog) that holds the text's middle, or
+  the plate that the layout lays beside it (SIBLING_PLATES below);
 - no scroll view reaches under the header or the tab bar, so whatever it
   holds can be scrolled clear of them.
 
