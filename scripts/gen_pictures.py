@@ -10,11 +10,16 @@ what is where:
 - each picture is drawn for how the game draws it: one that is nine-sliced
   (cap insets in a layout or timeline, or a Scale9Sprite in the code) keeps
   its stretched bands plain, so stretching draws no blocks or bars, and
-  carries no name; one that a text sits on has no name where the text goes
-  (tests/pictures/nine_slice_bands.py checks the bands);
+  carries no name; a plate that a text sits on has none either, and one that
+  other widgets, sprites or texts cover in part has its name only where they
+  leave it free, or none (NAME_AREAS) (tests/pictures/nine_slice_bands.py
+  checks the bands, tests/e2e/layout/check_picture_names.py the names on the
+  screens);
 - the two bitmap-font pages get real glyphs of IPA Gothic
   (fonts-ipafont-gothic) in the cells gen_resources.py lays out, so every
-  character of our texts has a glyph and the label layouts do not move;
+  character of our texts has a glyph and the label layouts do not move (a
+  glyph thinner than three pixels is drawn four thick: the scaled labels
+  would drop it);
 - the loose pictures (splash, share buttons, share pictures) are drawn;
 - every sound file becomes a short, quiet tone (music: a 4 s loop of a few
   notes; effects: a blip), encoded to MP3 with lame.
@@ -26,6 +31,12 @@ the same without running it.
 
   scripts/gen_pictures.py [--check]   --check: write nothing, exit 1 when
                                       the committed output is out of date
+  scripts/gen_pictures.py --variant all|no-names|no-texts DIR
+                                      only the pictures, into DIR (paths as
+                                      under Resources/): as committed, without
+                                      the frames' names, or with blank font
+                                      pages; tests/e2e/layout/check_picture_names.py
+                                      tells names and texts on screen by them
 """
 import hashlib
 import io
@@ -43,7 +54,7 @@ import wave
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_resources as gen  # noqa: E402
 
-from PIL import Image, ImageDraw, ImageFont  # noqa: E402
+from PIL import Image, ImageChops, ImageDraw, ImageFont  # noqa: E402
 
 FONT_FILES = ["/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
               "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf"]
@@ -52,6 +63,15 @@ if not FONT_FILE:
     sys.exit("gen_pictures: no IPA Gothic font (apt-get install fonts-ipafont-gothic)")
 
 _fonts = {}
+
+# --variant KIND DIR: the pictures alone, written to DIR: as always ("all"),
+# without the frames' names ("no-names") or with blank font pages ("no-texts").
+VARIANT, VARIANT_DIR = None, None
+if "--variant" in sys.argv[1:]:
+    _i = sys.argv.index("--variant")
+    if len(sys.argv) < _i + 3 or sys.argv[_i + 1] not in ("all", "no-names", "no-texts"):
+        sys.exit("gen_pictures: --variant all|no-names|no-texts DIR")
+    VARIANT, VARIANT_DIR = sys.argv[_i + 1], sys.argv[_i + 2]
 
 
 def font(size):
@@ -62,7 +82,7 @@ def font(size):
 
 def png_bytes(img):
     buf = io.BytesIO()
-    img.save(buf, "PNG", optimize=True)
+    img.save(buf, "PNG", optimize=not VARIANT)
     return buf.getvalue()
 
 
@@ -84,28 +104,53 @@ def shade(rgb, k):
 # bubble of Line::LineStyleText (Classes/Scenario/LineStyleText.cpp).
 CODE_NINE_SLICES = {"talk_bg.png": [(34, 28, 2, 2)]}
 
-# Pictures that a text sits on, frame name (or picture path) -> where the
-# text goes: "all" (across the middle: no name) or "right" (the right half:
-# the name stays in the left half).
+# Plates that a text sits on across their middle, frame name (or picture
+# path): plain panels without a name.
 TEXT_ON = {
-    "header_bg.png": "all",                # the love counter and the rate
-    "dialog_label.png": "all",             # a dialog's title
-    "class_heading_bg.png": "all",         # the section headings
-    "home_status.png": "all",              # a class row's girls and rate
-    "record_sound_bg.png": "all",          # the sound switches' captions
-    "point_count_bg.png": "all",           # the points left
-    "share_badge.png": "all",              # the boost's time left
-    "scenario_text_box.png": "all",        # the story's lines
-    "scenario_name_frame.png": "all",      # the speaker
-    "ccbResources/dialog/movie_base.png": "all",  # the pop-ups' messages
-    "ccbResources/dialog/line_base.png": "all",
-    "ccbResources/dialog/btn_movie.png": "all",   # their buttons' titles
-    "ccbResources/dialog/btn_line.png": "all",
-    "ccbResources/dialog/btn_close.png": "all",
-    "btn_heart.png": "right",              # the points price
-    "btn_heart_on.png": "right",
-    "btn_heart_off.png": "right",
+    "header_bg.png",                # the love counter and the rate
+    "dialog_label.png",             # a dialog's title
+    "class_heading_bg.png",         # the section headings
+    "home_status.png",              # a class row's girls and rate
+    "record_sound_bg.png",          # the sound switches' captions
+    "point_count_bg.png",           # the points left
+    "share_badge.png",              # the boost's time left
+    "scenario_text_box.png",        # the story's lines
+    "scenario_name_frame.png",      # the speaker
+    "ccbResources/dialog/movie_base.png",  # the pop-ups' messages
+    "ccbResources/dialog/line_base.png",
+    "ccbResources/dialog/btn_movie.png",   # their buttons' titles
+    "ccbResources/dialog/btn_line.png",
+    "ccbResources/dialog/btn_close.png",
 }
+
+# Pictures that other pictures or texts go over in part: where the name may
+# go, as fractions (left, top, right, bottom) of the picture, or None for no
+# name at all. The rest are named in their middle (figures and icons at
+# their foot).
+_LEFT_OF_LOCK = (0.0, 0.0, 0.34, 1.0)  # a dialog button's lock in its middle
+NAME_AREAS = {
+    "class_line_bg.png": None,             # the four level buttons of a class row
+    "box_on.png": None,                    # a level's picture or question mark
+    "box_off.png": None,
+    "lock.png": None,                      # the points price runs over it
+    "kabi_item.png": None,                 # the defence icons overlap each other
+    "home_tap.png": (0.0, 0.72, 0.5, 1.0),  # two of them, the second up and right
+    "home_lock_left.png": (0.0, 0.0, 1.0, 0.5),   # a locked row's doors: its button on the right one
+    "home_lock_right.png": (0.0, 0.0, 1.0, 0.5),
+    "home_square.png": None,               # the device, the walkers, the mould and its losses rising
+}
+for _n in ("btn_heart", "btn_powerup", "btn_use", "btn_buy"):
+    for _s in ("", "_on", "_off"):
+        NAME_AREAS["%s%s.png" % (_n, _s)] = _LEFT_OF_LOCK
+for _n in ("home", "chara", "shop", "record", "story"):
+    for _s in ("", "_on", "_off"):
+        NAME_AREAS["tab_%s%s.png" % (_n, _s)] = (0.0, 0.55, 1.0, 1.0)  # a badge at the top right
+for _i in (1, 2, 3):
+    NAME_AREAS["boost%02d.png" % _i] = (0.0, 0.74, 1.0, 1.0)  # a running boost's time over the middle
+for _i in range(1, 13):
+    for _lv in (2, 4):  # a story's speaker: the name frame covers her feet, a daydream her head
+        NAME_AREAS["chara%02d_lv%02d.png" % (_i, _lv)] = (0.0, 0.72, 1.0, 0.86)
+NAME_AREAS["hakase.png"] = (0.0, 0.72, 1.0, 0.86)
 
 _nine_slices = None
 
@@ -226,12 +271,20 @@ def label_text(name):
     return re.sub(r"\.(png|jpg)$", "", name)
 
 
-def draw_name(d, x, y, w, h, name, at_bottom=False):
-    """The frame's name, small, where it fits."""
-    if w < 24 or h < 14:
+def draw_name(d, x, y, w, h, name, at_bottom=False, area=False):
+    """The frame's name, small, where it fits: in the picture's middle (at
+    its foot), or in the middle of `area` (fractions of the picture)."""
+    if area is None or VARIANT == "no-names":
+        return
+    size = max(10, min(22, min(w, h) // 8))
+    if area:
+        x, y, w, h = (x + math.ceil(w * area[0]), y + math.ceil(h * area[1]),
+                      math.floor(w * (area[2] - area[0])), math.floor(h * (area[3] - area[1])))
+        at_bottom = False
+        size = min(size, h - 6)  # the outline stays inside the area
+    if w < 24 or h < 14 or size < 10:
         return
     text = label_text(name)
-    size = max(10, min(22, min(w, h) // 8))
     f = font(size)
     while len(text) > 3 and d.textlength(text, font=f) > w - 4:
         text = text[:-1]
@@ -247,21 +300,24 @@ def draw_frame(d, x, y, w, h, name, key=None):
     if key in nine_slices():
         draw_nine_slice(d, x, y, w, h, name, nine_slices()[key])
         return
-    text_on = TEXT_ON.get(key)
+    text_on = key in TEXT_ON
+    area = None if text_on else NAME_AREAS.get(key, False)
 
     def name_at(d, x, y, w, h, name, at_bottom=False):
-        if text_on == "right":
-            draw_name(d, x, y, w // 2, h, name, at_bottom)
-        elif text_on != "all":
-            draw_name(d, x, y, w, h, name, at_bottom)
+        draw_name(d, x, y, w, h, name, at_bottom, area)
 
     c = gen.colour_of(name)[:3]
     dark, light = shade(c, 0.55), shade(c, 1.45)
     k = kind_of(name)
-    if text_on == "all" and k != "button":
+    if text_on and k != "button":
         k = "panel"  # a plate for its text: nothing drawn under the text
     r = max(2, min(w, h) // 8)
-    if k == "band":
+    if key == "home_tap.png":
+        # The device's tap area, laid twice (the button inside its sprite, up
+        # and to the right): see-through, so what stands under it shows.
+        d.rounded_rectangle([x, y, x + w - 1, y + h - 1], radius=r, fill=c + (56,), outline=dark + (200,), width=4)
+        name_at(d, x, y, w, h, name)
+    elif k == "band":
         # A landscape strip: sky, hills, ground; fully opaque.
         for i in range(h):
             t = i / max(1, h - 1)
@@ -347,16 +403,20 @@ def fnt_values(line):
 def draw_font_page(fnt_text):
     size, W, H = 40, 256, 256
     chars = []
+    scaled = False
     for line in fnt_text.splitlines():
         tag = line.split(" ", 1)[0]
         v = fnt_values(line)
         if tag == "info":
             size = int(v.get("size", size))
+            scaled = v.get("face") == "plumet"
         elif tag == "common":
             W, H = int(v["scaleW"]), int(v["scaleH"])
         elif tag == "char":
             chars.append(v)
     img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    if VARIANT == "no-texts":
+        return png_bytes(img)
     d = ImageDraw.Draw(img)
     f = font(size)
     ascent, descent = f.getmetrics()
@@ -375,8 +435,27 @@ def draw_font_page(fnt_text):
         w, h = int(v["width"]), int(v["height"])
         if w > 0 and h > 0:
             box = (int(v["x"]), int(v["y"]), int(v["x"]) + w, int(v["y"]) + h)
-            out.paste(img.crop(box), box[:2])
+            cell = img.crop(box)
+            if scaled:
+                cell = thickened(cell)
+            out.paste(cell, box[:2])
     return png_bytes(out)
+
+
+def thickened(cell):
+    """The labels draw this font at 18 to 35 of its 40 units, taking every
+    second or third row: a dash or a long-vowel mark two pixels thin can fall
+    between them and vanish ("-1億" reads "1億"). Such a glyph is drawn at
+    least four pixels thick."""
+    ink = cell.split()[3].point(lambda a: 255 if a > 100 else 0).getbbox()
+    if not ink:
+        return cell
+    out = cell
+    for thin, shifts in ((ink[3] - ink[1] <= 3, ((0, -1), (0, 1))), (ink[2] - ink[0] <= 3, ((-1, 0), (1, 0)))):
+        if thin:
+            for dx, dy in shifts:
+                out = ImageChops.lighter(out, ImageChops.offset(cell, dx, dy))
+    return out
 
 
 # --- loose pictures -----------------------------------------------------------------
@@ -483,6 +562,8 @@ def write_file(rel, data):
             _font_pages[os.path.normpath(os.path.join(os.path.dirname(rel), m.group(1)))] = text
     elif rel.endswith(".png"):
         key = os.path.normpath(rel)
+        if VARIANT not in (None, "all") and (key in _font_pages) != (VARIANT == "no-texts"):
+            return  # the variant leaves these as they are
         if key in _sheet_pages:
             W, H, rects = _sheet_pages[key]
             data = draw_sheet_page(W, H, rects)
@@ -493,7 +574,16 @@ def write_file(rel, data):
             if size:
                 data = draw_picture(rel, *size)
     elif rel.endswith(".mp3"):
+        if VARIANT:
+            return
         data = sound_bytes(rel)
+    if VARIANT:
+        if rel.endswith(".png"):
+            path = os.path.join(VARIANT_DIR, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+        return
     _original_write(rel, data)
 
 

@@ -6,6 +6,9 @@ each, and checks the geometry of every shown text in those trees:
 - every shown text lies inside the frame (inside a scroll view: inside its
   scrolled content, and across the frame's width) and inside the panel,
   picture or button that holds it;
+- every shown text lies inside the plate drawn under it: the last picture
+  before it (in its page, bar or dialog) that holds the text's middle, or
+  the plate that the layout lays beside it (SIBLING_PLATES below);
 - no scroll view reaches under the header or the tab bar, so whatever it
   holds can be scrolled clear of them.
 
@@ -52,6 +55,17 @@ KNOWN_WIDE = {
     ("btnHeart", ""): (35, "left", 52),
 }
 PANELS = {"Layout", "ImageView", "Button"}
+PLATES = {"ImageView", "Button", "Sprite", "Scale9Sprite", "LayerColor"}
+# Texts that the layouts lay on a plate beside them rather than in it: the
+# text's name -> the plate's, drawn before it in its page or dialog.
+SIBLING_PLATES = {
+    "bgmLabel": "imgSoundBg",   # records: the sound switches' captions
+    "seLabel": "imgSoundBg",
+    "narration": "textBack",    # the cut-scenes' narration on its dark band
+    "text": "bubble",           # a chat message in its bubble
+}
+# Texts that rise over whatever stands below them (a tap's love, a raid's loss).
+RISING = {"tapLabel", "lossLabel"}
 
 DIALOG_TAGS = {2005, 2006, 3005}   # the open dialog, the confirmation, the item dialog
 BAR_TAGS = {2001: "the header", 2002: "the tab bar"}
@@ -167,6 +181,15 @@ def fmt(box):
     return "(%s)" % ",".join("%g" % round(v, 2) for v in box)
 
 
+def top_layer(n):
+    """The child of the scene's layer that holds n (a page, a bar, a dialog)."""
+    chain = []
+    while n:
+        chain.append(n)
+        n = n.parent
+    return chain[-3] if len(chain) >= 3 else chain[0]
+
+
 def walk(node):
     yield node
     for c in node.children:
@@ -232,6 +255,45 @@ def check_tree(root, frame, advances):
             p = p.parent
         if p and p.box[2] > EPS and p.box[3] > EPS and not inside(n.ink, p.box):
             problems.append("out of its %s %s at %s: %s" % (p.cls, p.path(), fmt(p.box), describe(n)))
+
+    # Inside the plate drawn under it: the last picture drawn before the text
+    # (in its page, bar or dialog) that holds the text's middle, when that is
+    # not the text's own panel (the rule above) nor the whole frame.
+    order = [n for n in walk(root) if n.shown()]
+    for i, n in enumerate(order):
+        if not is_text(n) or n.name in RISING:
+            continue
+        x, y, w, h = n.ink
+        mx, my = x + w / 2, y + h / 2
+        layer, ancestors = top_layer(n), set()
+        a = n.parent
+        while a:
+            ancestors.add(id(a))
+            a = a.parent
+        paired = SIBLING_PLATES.get(n.name)
+        if paired:
+            # The plate that the layout puts under this text, wherever the text went.
+            plate = next((p for p in reversed(order[:i]) if p.name == paired and top_layer(p) is layer), None)
+            if plate is None:
+                problems.append('no %s under "%s" %s' % (paired, n.text.replace("\n", "\\n"), n.path()))
+            elif not inside(n.ink, plate.box):
+                problems.append("off its plate %s %s at %s: %s" % (plate.cls, plate.path(), fmt(plate.box),
+                                                                   describe(n)))
+            continue
+        for p in reversed(order[:i]):
+            px, py, pw, ph = p.box
+            if not (px < mx < px + pw and py < my < py + ph) or top_layer(p) is not layer:
+                continue
+            if id(p) in ancestors:
+                if p.cls in PANELS:
+                    break  # its own panel: the rule above
+                continue
+            if inside(full, p.box):
+                break  # a backdrop
+            if p.cls in PLATES and not p.text:
+                if not inside(n.ink, p.box):
+                    problems.append("off its plate %s %s at %s: %s" % (p.cls, p.path(), fmt(p.box), describe(n)))
+                break
 
     # Scroll views clear of the bars.
     bars = [c for c in (layer.children if layer else []) if c.tag in BAR_TAGS and c.shown()]
