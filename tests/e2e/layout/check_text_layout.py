@@ -147,10 +147,10 @@ def read_advances(fnt):
 
 
 def measure_known_wide(node, advances):
-    spec = KNOWN_WIDE.get((node.parent.name if node.parent else "", node.name))
-    if not spec or not node.text:
+    look = KNOWN_WIDE.get((node.parent.name if node.parent else "", node.name))
+    if not look or not node.text:
         return
-    size, align, line_height = spec
+    size, align, line_height = look
     scale = size / 40.0
     lines = node.text.split("\n")
     x, y, w, h = node.box
