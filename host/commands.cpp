@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -127,36 +126,6 @@ std::string cmdSave(Session& s, const Args& a) {
     return "";
 }
 
-// As the node lines write numbers: at most two decimals, no trailing zeros.
-std::string treeNumber(float v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    std::string t = buf;
-    if (t.find('.') != std::string::npos) {
-        while (t.back() == '0') t.pop_back();
-        if (t.back() == '.') t.pop_back();
-    }
-    if (t == "-0") t = "0";
-    return t;
-}
-
-// The text part that a node line ends with (as Node::describe writes it).
-std::string textSuffix(const engine::Node& n) {
-    const std::string text = n.getDescriptionText();
-    if (text.empty()) return std::string();
-    std::string out = " text=\"";
-    for (char ch : text) {
-        if (ch == '\n') {
-            out += "\\n";
-        } else {
-            if (ch == '"' || ch == '\\') out.push_back('\\');
-            out.push_back(ch);
-        }
-    }
-    out.push_back('"');
-    return out;
-}
-
 // The node's content rectangle in window pixels, y up from the frame's bottom
 // edge: through the node's world transform, then onto the view's viewport as
 // the renderer draws it.
@@ -172,23 +141,18 @@ engine::Rect windowBox(const engine::Node& n, const engine::GLView* view) {
 }
 
 void printTree(std::ostream& out, const engine::Node& n, int depth, const engine::GLView* view) {
-    std::string line = n.describe();
-    const std::string suffix = textSuffix(n);
-    size_t at = line.size();
-    if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
-        at = line.size() - suffix.size();
     const engine::Rect box = windowBox(n, view);
-    const std::string boxText = " box=(" + treeNumber(box.origin.x) + "," + treeNumber(box.origin.y) + "," +
-                                treeNumber(box.size.width) + "," + treeNumber(box.size.height) + ")";
-    std::string breaks;
+    std::string extra = " box=(" + engine::Node::describeNumber(box.origin.x) + "," +
+                        engine::Node::describeNumber(box.origin.y) + "," +
+                        engine::Node::describeNumber(box.size.width) + "," +
+                        engine::Node::describeNumber(box.size.height) + ")";
     auto* label = dynamic_cast<const engine::Label*>(&n);
     if (label && !label->getWrapBreaks().empty()) {
-        breaks = " breaks=(";
-        for (int b : label->getWrapBreaks()) breaks += (breaks.back() == '(' ? "" : ",") + std::to_string(b);
-        breaks += ")";
+        extra += " breaks=(";
+        for (int b : label->getWrapBreaks()) extra += (extra.back() == '(' ? "" : ",") + std::to_string(b);
+        extra += ")";
     }
-    line.insert(at, boxText + breaks);
-    out << std::string(static_cast<size_t>(depth) * 2, ' ') << line << '\n';
+    out << std::string(static_cast<size_t>(depth) * 2, ' ') << n.describe(extra) << '\n';
     for (const auto& child : n.getChildren()) printTree(out, *child, depth + 1, view);
 }
 

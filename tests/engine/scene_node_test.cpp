@@ -269,6 +269,9 @@ TEST_F(NodeTest, DescribeGivesClassNameTagPositionVisibilityAndText) {
     text->setVisible(false);
     text->setPosition(-0.001f, 1.25f);
     EXPECT_EQ(text->describe(), "Text name=\"\" tag=-1 pos=(0,1.25) hidden text=\"愛 \\\"1\\\"\\n2\"");
+    // A caller's fields go after the visibility; the text stays last.
+    EXPECT_EQ(text->describe(" box=(" + Node::describeNumber(0.5f) + ",2,3,4)"),
+              "Text name=\"\" tag=-1 pos=(0,1.25) hidden box=(0.5,2,3,4) text=\"愛 \\\"1\\\"\\n2\"");
     node->addChild(text);
     EXPECT_EQ(node->describeTree(), node->describe() + "\n  " + text->describe() + "\n");
 }

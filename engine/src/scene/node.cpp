@@ -17,17 +17,6 @@ namespace {
 uint64_t g_arrival = 0;
 const char kUpdateKey[] = "\x01update";
 
-// Short, stable numbers for describe(): at most two decimals, no trailing zeros.
-std::string number(float v) {
-    std::string s = format("%.2f", static_cast<double>(v));
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
-}
-
 std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (char ch : text) {
@@ -66,12 +55,24 @@ Node::~Node() {
 
 // ---- description ----
 
-std::string Node::describe() const {
+// Short, stable numbers: at most two decimals, no trailing zeros.
+std::string Node::describeNumber(float v) {
+    std::string s = format("%.2f", static_cast<double>(v));
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::string Node::describe(const std::string& extra) const {
     std::string line = getClassName();
     line += " name=" + quoted(name_);
     line += format(" tag=%d", tag_);
-    line += " pos=(" + number(position_.x) + "," + number(position_.y) + ")";
+    line += " pos=(" + describeNumber(position_.x) + "," + describeNumber(position_.y) + ")";
     line += visible_ ? " visible" : " hidden";
+    line += extra;
     std::string text = getDescriptionText();
     if (!text.empty()) line += " text=" + quoted(text);
     return line;

@@ -77,8 +77,12 @@ public:
     virtual const char* getClassName() const { return "Node"; }
     // Text shown by the node (labels, buttons with titles); empty otherwise.
     virtual std::string getDescriptionText() const { return std::string(); }
-    // `Class name="..." tag=N pos=(x,y) visible|hidden` plus ` text="..."` when there is text.
-    std::string describe() const;
+    // `Class name="..." tag=N pos=(x,y) visible|hidden`, then `extra` (fields
+    // a caller adds, each with its leading space), then ` text="..."` when
+    // there is text: the text stays last.
+    std::string describe(const std::string& extra = std::string()) const;
+    // A number as describe() writes it: at most two decimals, no trailing zeros.
+    static std::string describeNumber(float v);
     // describe() for this node and every descendant, two spaces per depth, one per line.
     std::string describeTree() const;
 
