@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
-
 // Inserts a comma before every group of three digits counted from the right.
 std::string groupThousands(const std::string& digits) {
     std::string out;
@@ -62,7 +60,7 @@ engine::Ref<engine::Label> Common::createWithFont(const std::string& text, const
 engine::Ref<engine::Label> Common::makeLabel(const std::string& text, int size, const engine::Vec2& anchor,
                                              const engine::Vec2& position, engine::TextHAlignment align,
                                              const engine::Color3B& color, float width) {
-    engine::Ref<engine::Label> label = createWithFont(text, kFont, size);
+    engine::Ref<engine::Label> label = createWithFont(text, kGameFont, size);
     if (!label) return label;
     label->setAnchorPoint(anchor);
     label->setPosition(position);

@@ -113,6 +113,9 @@ public:
 
     // ---- text and number helpers ----
 
+    // The game's bitmap font, of every label that makeLabel sets up.
+    static constexpr const char* kGameFont = "ccbResources/fonts/plumet.fnt";
+
     // A left-aligned label without a wrap width. On platform 1 (see
     // GameManager::platform) a bitmap-font label scaled by size / 40, since
     // the game's bitmap fonts are drawn at 40 points; otherwise a TrueType

@@ -120,8 +120,9 @@ void Common::updateNaviBarLabel(float) {
     const int sceneId = game->sceneId;
 
     // A damaged negative rate makes nothing: "total_count" never falls.
-    const double current = amount::getNumber("current_count") + amount::getRate() / 20;
-    const double total = amount::getNumber("total_count") + amount::getRate() / 20;
+    const double made = amount::getRate() / 20;
+    const double current = amount::getNumber("current_count") + made;
+    const double total = amount::getNumber("total_count") + made;
     if (current > amount::getNumber("highest_count")) {
         amount::setNumber("highest_count", current);
         if (sceneId == scene_id::record)

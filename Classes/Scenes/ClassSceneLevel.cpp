@@ -19,7 +19,6 @@ using engine::ui::Widget;
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 using TouchType = Widget::TouchEventType;
 
 using find_node::childButton;
@@ -304,7 +303,7 @@ void ClassScene::classHeartEvolution(engine::RefCounted*) {
 void ClassScene::applyClassLevel(int classId, int level) {
     if (level == 2) addBatch(scene_id::shop);
     updateFecundity();
-    classEvolution(createWithFont(engine::lookup(classEntry, {"name"}).asString(), kFont, 25));
+    classEvolution(createWithFont(engine::lookup(classEntry, {"name"}).asString(), kGameFont, 25));
     updateClassIcon(classId, level);
 }
 

@@ -18,7 +18,6 @@ using engine::ui::Widget;
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 using TouchType = Widget::TouchEventType;
 
 using find_node::childButton;
@@ -202,7 +201,7 @@ void ClassScene::productionLoveEvolution(int item, int previous, const engine::V
     hideBuyButtons();
     store->setIntegerForKey("fecundity_level", item);
     store->flush();
-    classEvolution(createWithFont(engine::lookup(entry, {"name"}).asString(), kFont, 25));
+    classEvolution(createWithFont(engine::lookup(entry, {"name"}).asString(), kGameFont, 25));
     for (int i = item; i > std::max(previous, 0); --i) updateProductionIcon(i);
     updateFecundity();
     ext::GoogleAnalytics::trackEvent("RESULT", engine::format("扉%d", item), "通常開放", 0);
@@ -234,7 +233,7 @@ void ClassScene::productionEvolution(engine::RefCounted*) {
     }
     dialogBusy = true;
     hideBuyButtons();
-    classEvolution(createWithFont(engine::lookup(productionEntry, {"name"}).asString(), kFont, 25));
+    classEvolution(createWithFont(engine::lookup(productionEntry, {"name"}).asString(), kGameFont, 25));
     for (int i = item; i > std::max(previous, 0); --i) updateProductionIcon(i);
     updateFecundity();
     ext::GoogleAnalytics::trackEvent("RESULT", engine::format("扉%d", item), "ハート開放", 0);

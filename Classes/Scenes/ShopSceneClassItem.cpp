@@ -21,7 +21,6 @@ using engine::ui::Widget;
 
 namespace {
 
-const char* const kFont = "ccbResources/fonts/plumet.fnt";
 using TouchType = Widget::TouchEventType;
 const engine::Color3B kCoverTint(49, 29, 16);
 
@@ -290,7 +289,7 @@ void ShopScene::applyClassItem(int classId, int row) {
     if (Button* heart = btnHeart.get()) heart->setVisible(false);
     updateFecundity();
     engine::Ref<engine::Label> heading =
-        createWithFont(settingText({"item", "class", std::to_string(classId), "name"}), kFont, 25);
+        createWithFont(settingText({"item", "class", std::to_string(classId), "name"}), kGameFont, 25);
     if (heading) heading->setLineHeight(static_cast<float>(getLineHeight(25)));
     classEvolution(heading);
     updateItemIcon(classId, row);
