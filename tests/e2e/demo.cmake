@@ -33,9 +33,10 @@ foreach(_line IN LISTS _named)
   list(APPEND _shots "${_shot}")
 endforeach()
 # A frame of one colour can pass that size: its colours are counted.
-find_program(_python NAMES python3)
+# Debian's python3, which has python3-pil.
+find_program(_python NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(NOT _python)
-  message(FATAL_ERROR "python3 is needed to look at the pictures")
+  message(FATAL_ERROR "/usr/bin/python3 (with python3-pil) is needed to look at the pictures")
 endif()
 execute_process(
   COMMAND "${_python}" "${CMAKE_CURRENT_LIST_DIR}/frame_colours.py" ${_shots}

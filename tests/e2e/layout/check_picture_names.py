@@ -222,15 +222,6 @@ def layout_backgrounds(resources):
     return found
 
 
-def top_layer(n):
-    """The child of the scene's layer that holds n (a page, a bar, a dialog)."""
-    chain = []
-    while n:
-        chain.append(n)
-        n = n.parent
-    return chain[-3] if len(chain) >= 3 else chain[0]
-
-
 def cut_names(root, names, height, backgrounds):
     problems = []
     order = shown_nodes(root)
@@ -255,9 +246,9 @@ def cut_names(root, names, height, backgrounds):
             continue
         # The pictures that a name cut by q could be written on: drawn before
         # q in its own page, bar or dialog.
-        layer = top_layer(q)
+        layer = layout.top_layer(q)
         owners = [(to_pixels(o.box, height), moving(o)) for o in order[:rank[id(q)]]
-                  if owns_pictures(o) and top_layer(o) is layer and o.box[2] > 0 and o.box[3] > 0]
+                  if owns_pictures(o) and layout.top_layer(o) is layer and o.box[2] > 0 and o.box[3] > 0]
         inside_q = set(id(d) for d in layout.walk(q))
         later = [to_pixels(s.box, height) for s in order[rank[id(q)] + 1:] if id(s) not in inside_q]
         x0, y0, x1, y1 = qr
