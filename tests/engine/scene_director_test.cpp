@@ -267,7 +267,7 @@ TEST_F(DirectorTest, ReplacingDuringAFadeEndsItCleanly) {
     EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
 }
 
-TEST_F(DirectorTest, RunOnGameThreadFromAnotherThreadRunsAtTheNextStep) {
+TEST_F(DirectorTest, RunOnGameThreadFromAnotherThreadRunsAtTheNextStepOnTheThreadThatSteps) {
     bool ranOnGameThread = false;
     bool workerIsGameThread = true;
     std::thread::id ranOn;
@@ -281,9 +281,12 @@ TEST_F(DirectorTest, RunOnGameThreadFromAnotherThreadRunsAtTheNextStep) {
     });
     worker.join();
     EXPECT_FALSE(workerIsGameThread);
-    EXPECT_TRUE(director->isGameThread());
+    // No thread is the game thread before one steps: neither the one that
+    // posts nor the one that made the Director ready.
+    EXPECT_FALSE(director->isGameThread());
     EXPECT_EQ(ranOn, std::thread::id());  // not before a step
     director->stepMicros(kFrame);
+    EXPECT_TRUE(director->isGameThread());
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     EXPECT_TRUE(ranOnGameThread);
     director->stepMicros(kFrame);

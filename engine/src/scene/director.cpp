@@ -373,7 +373,8 @@ void Director::reset() {
     frames_ = 0;
     totalMicros_ = 0;
     lastDelta_ = 0;
-    gameThread_ = std::this_thread::get_id();
+    // As at start: the next thread to step is the game thread.
+    gameThread_ = std::thread::id();
 }
 
 }  // namespace engine

@@ -51,8 +51,8 @@
 // asks for waits, like any request, for the first step after
 // startAnimation(), the last request winning.
 //
-// The thread that steps is the game thread (none before the first step, or
-// the one that called reset() since); runOnGameThread may be called from any
+// The thread that steps is the game thread: none before the first step, nor
+// after reset() until the next one; runOnGameThread may be called from any
 // thread.
 #pragma once
 
