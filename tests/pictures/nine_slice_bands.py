@@ -46,54 +46,44 @@ def insets_of(value):
     return (0.0, 0.0, 0.0, 0.0)
 
 
-def layout_uses(res):
-    uses = []
-    for path in sorted(glob.glob(os.path.join(res, "**", "*.json"), recursive=True)):
-        try:
-            with open(path, encoding="utf-8") as f:
-                root = json.load(f)
-        except ValueError:
-            continue
-
-        def walk(w):
-            if not isinstance(w, dict):
-                return
-            if w.get("scale9") is True:
-                # A layout's background stretches by thirds: the reader gives it no insets.
-                cls = w.get("class", "Widget")
-                insets = (0.0,) * 4 if cls in LAYOUT_CLASSES else insets_of(w.get("capInsets"))
-                for key in PICTURE_KEYS:
-                    ref = picture_ref(w.get(key))
-                    if ref:
-                        uses.append((ref, insets, "%s: %s" % (os.path.relpath(path, res), w.get("name"))))
-            for c in w.get("children", []) or []:
-                walk(c)
-
-        walk(root)
-    return uses
-
-
-def timeline_uses(res):
-    uses = []
-    for path in sorted(glob.glob(os.path.join(res, "**", "*.ccbi"), recursive=True)):
+def json_trees(res, pattern, root_of):
+    """(relative path, node) for every dict node below each file's root."""
+    for path in sorted(glob.glob(os.path.join(res, "**", pattern), recursive=True)):
         try:
             with open(path, encoding="utf-8") as f:
                 doc = json.load(f)
         except ValueError:
             continue
-
-        def walk(n):
+        todo = [root_of(doc)]
+        while todo:
+            n = todo.pop()
             if not isinstance(n, dict):
-                return
-            if n.get("class") == "Scale9Sprite":
-                ref = picture_ref({k: n[k] for k in ("frame", "file") if k in n})
-                if ref:
-                    uses.append((ref, insets_of(n.get("capInsets")),
-                                 "%s: %s" % (os.path.relpath(path, res), n.get("name"))))
-            for c in n.get("children", []) or []:
-                walk(c)
+                continue
+            yield os.path.relpath(path, res), n
+            todo.extend(reversed(n.get("children", []) or []))
 
-        walk(doc.get("root") if isinstance(doc, dict) else None)
+
+def layout_uses(res):
+    uses = []
+    for rel, w in json_trees(res, "*.json", lambda doc: doc):
+        if w.get("scale9") is True:
+            # A layout's background stretches by thirds: the reader gives it no insets.
+            cls = w.get("class", "Widget")
+            insets = (0.0,) * 4 if cls in LAYOUT_CLASSES else insets_of(w.get("capInsets"))
+            for key in PICTURE_KEYS:
+                ref = picture_ref(w.get(key))
+                if ref:
+                    uses.append((ref, insets, "%s: %s" % (rel, w.get("name"))))
+    return uses
+
+
+def timeline_uses(res):
+    uses = []
+    for rel, n in json_trees(res, "*.ccbi", lambda doc: doc.get("root") if isinstance(doc, dict) else None):
+        if n.get("class") == "Scale9Sprite":
+            ref = picture_ref({k: n[k] for k in ("frame", "file") if k in n})
+            if ref:
+                uses.append((ref, insets_of(n.get("capInsets")), "%s: %s" % (rel, n.get("name"))))
     return uses
 
 
